@@ -16,6 +16,7 @@
 #include "fake_jni.h"
 #include "javah/Corvane.h"
 #include "simulator.h"
+#include "windows_screen.h"
 
 namespace {
 
@@ -148,6 +149,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   sim::reset();
   sim::recordCalls(false);
   displayState = DisplayState{};
+  windowsScreen = WindowsScreen{};
   FakeJni jni;
 
   // The display accepts some of the three depths (at least one: a display

@@ -3,6 +3,13 @@
 
 #include <javah/Corvane.h>
 
+#ifdef _WIN32
+#define WIN32_LEAN_AND_MEAN
+#include <windows.h>
+#else
+#include <pthread.h>
+#endif
+
 #include <cstdint>
 #include <cstdio>
 
@@ -21,9 +28,17 @@ void throwJava(JNIEnv* env, const char* className, const char* message) {
   }
 }
 
-// Serialises the two entry points: a second caller, on any thread, waits
+// Serialises the entry points: a second caller, on any thread, waits
 // until the first has returned. Statically initialised: no code at load.
+#ifdef _WIN32
 SRWLOCK entryLock = SRWLOCK_INIT;
+void acquireEntryLock() { AcquireSRWLockExclusive(&entryLock); }
+void releaseEntryLock() { ReleaseSRWLockExclusive(&entryLock); }
+#else
+pthread_mutex_t entryLock = PTHREAD_MUTEX_INITIALIZER;
+void acquireEntryLock() { pthread_mutex_lock(&entryLock); }
+void releaseEntryLock() { pthread_mutex_unlock(&entryLock); }
+#endif
 // Whether this thread is inside an entry point already: a call from there
 // (a window procedure run by a message that set-up sends) would wait on
 // itself for ever, so it is refused instead.
@@ -33,14 +48,14 @@ class EntryGuard {
  public:
   EntryGuard() : reentered_(insideEntry) {
     if (!reentered_) {
-      AcquireSRWLockExclusive(&entryLock);
+      acquireEntryLock();
       insideEntry = true;
     }
   }
   ~EntryGuard() {
     if (!reentered_) {
       insideEntry = false;
-      ReleaseSRWLockExclusive(&entryLock);
+      releaseEntryLock();
     }
   }
   EntryGuard(const EntryGuard&) = delete;
@@ -99,7 +114,7 @@ JNIEXPORT void JNICALL Java_Corvane_initScreen(JNIEnv* env, jclass, jint width, 
     throwJava(env, "java/lang/NullPointerException", "title is null");
     return;
   }
-  if (state.targetWindow != nullptr) {
+  if (state.windowTakenOver) {
     throwJava(env, "java/lang/IllegalStateException", "the screen is already set up");
     return;
   }
@@ -119,7 +134,7 @@ JNIEXPORT void JNICALL Java_Corvane_initScreen(JNIEnv* env, jclass, jint width, 
   state.targetTitle[kept] = '\0';
   env->ReleaseStringChars(title, chars);
 
-  if (!takeOverWindow()) {
+  if (!takeOverWindow(state.targetTitle)) {
     char quoted[sizeof state.targetTitle * 4];
     quoteTitle(state.targetTitle, quoted, sizeof quoted);
     char message[sizeof quoted + 64];
@@ -127,8 +142,9 @@ JNIEXPORT void JNICALL Java_Corvane_initScreen(JNIEnv* env, jclass, jint width, 
     throwJava(env, "java/lang/IllegalStateException", message);
     return;
   }
+  state.windowTakenOver = true;
   chooseDisplayMode(width, height);
-  initFullScreen();
+  setUpFullScreen();
 }
 
 JNIEXPORT void JNICALL Java_Corvane_pixelsToScreen(JNIEnv* env, jclass, jint, jint, jint width,
@@ -139,7 +155,7 @@ JNIEXPORT void JNICALL Java_Corvane_pixelsToScreen(JNIEnv* env, jclass, jint, ji
     return;
   }
   DisplayState& state = displayState;
-  if (state.backBuffer == nullptr) {
+  if (!state.flipChainReady) {
     throwJava(env, "java/lang/IllegalStateException",
               "the screen is not set up: call initScreen first");
     return;
@@ -171,7 +187,7 @@ JNIEXPORT void JNICALL Java_Corvane_pixelsToScreen(JNIEnv* env, jclass, jint, ji
     }
   }
 
-  lockBackBuffer();
+  lockFrameBuffer();
   if (height > 0) {
     clearAroundFrame(width, height);
   }
@@ -180,12 +196,11 @@ JNIEXPORT void JNICALL Java_Corvane_pixelsToScreen(JNIEnv* env, jclass, jint, ji
   void* const elements = env->GetPrimitiveArrayCritical(pixels, nullptr);
   if (elements == nullptr) {
     // The JVM has an OutOfMemoryError pending: give the buffer back unshown.
-    state.backBuffer->Unlock(state.lockedPixels);
-    state.lockedPixels = nullptr;
+    abandonLockedFrame();
     return;
   }
   const auto* const base = static_cast<const std::uint32_t*>(elements);
   blitFrame(height > 0 ? base + offset : base, width, height, scansize);
   env->ReleasePrimitiveArrayCritical(pixels, elements, JNI_ABORT);
-  presentFrame();
+  presentLockedFrame();
 }

@@ -1,10 +1,10 @@
-// The library-wide display state and the internal operations that share it.
+// The library-wide display state and the core's internal operations.
 #pragma once
-
-#include <corvane_platform.h>
 
 #include <cstddef>
 #include <cstdint>
+
+#include "platform.h"
 
 // A rectangle of the screen, in pixels; `known` false when a buffer's
 // content outside black is not known.
@@ -21,33 +21,40 @@ struct DisplayState {
   std::uint32_t modeHeight = 768;
   // Index into depthPreference: the depth of the display mode once set up.
   std::size_t depthCursor = 0;
-  LPDIRECTDRAW directDraw = nullptr;
-  LPDIRECTDRAWSURFACE primarySurface = nullptr;
-  LPDIRECTDRAWSURFACE backBuffer = nullptr;
-  DDSURFACEDESC surfaceDesc{};
-  DDSCAPS backBufferCaps{};
+  // Set once a window is taken over, and once the flip chain is ready.
+  bool windowTakenOver = false;
+  bool flipChainReady = false;
   // Memory of the back buffer while it is locked; null otherwise.
   std::uint8_t* lockedPixels = nullptr;
   std::int32_t lockedPitch = 0;
+  // The locked buffer's size in pixels.
+  std::uint32_t lockedWidth = 0;
+  std::uint32_t lockedHeight = 0;
   // What each buffer of the flip chain holds outside black: the rectangle
-  // last drawn into it, or unknown (after a restore, whose memory holds
-  // garbage, or a failed flip, after which it is unsure which buffer is
-  // the back one). backBufferIndex names the buffer that Lock hands out.
+  // last drawn into it, or unknown (after the platform rebuilt the buffers,
+  // whose memory then holds garbage, or a failed flip, after which it is
+  // unsure which buffer is the back one). backBufferIndex names the buffer
+  // that the next lock hands out.
   DrawnArea drawnArea[2]{};
   int backBufferIndex = 0;
-  HWND targetWindow = nullptr;
   char targetTitle[512]{};
-  WNDPROC previousWindowProc = nullptr;
 };
 
 // The one instance. Its initial values are static data: no code runs at load.
 extern DisplayState displayState;
 
 // frame/
-void lockBackBuffer();
-void presentFrame();
+// Locks the back buffer into lockedPixels and lockedPitch, ending the
+// process with report 565 when the platform cannot hand it out.
+void lockFrameBuffer();
+// Shows the locked back buffer and nulls lockedPixels.
+void presentLockedFrame();
+// Gives the locked back buffer back unshown and nulls lockedPixels.
+void abandonLockedFrame();
 // Sets every pixel of the locked back buffer to zero (black).
 void clearLockedBuffer();
+// Clears both buffers of a new flip chain: the screen shows black.
+void clearFlipChain();
 // Makes every pixel of the locked back buffer outside the centred frame of
 // width x height black, clearing only what the buffer's last frame drew
 // there (everything when that is unknown), and records the new frame's
@@ -58,11 +65,12 @@ void blitFrame(const std::uint32_t* source, std::int32_t width, std::int32_t hei
 
 // screen/
 void chooseDisplayMode(std::int32_t requestedWidth, std::int32_t requestedHeight);
-void initFullScreen();
-// Finds the top-level window titled targetTitle and takes it over. Returns
-// false, touching nothing, when no window bears that title.
-bool takeOverWindow();
-LRESULT CALLBACK screenWindowProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
+// Enters full screen through the platform at the selected mode, searching
+// the depth from depthCursor, and clears the new flip chain; ends the
+// process with the failed step's report.
+void setUpFullScreen();
 
 // report/
+// Formats the report of a failure with its fixed number and ends the
+// process with it. Never returns.
 [[noreturn]] void fatalError(std::int32_t number, const char* message);

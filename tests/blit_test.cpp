@@ -165,8 +165,8 @@ TEST(Blit, OddSpareColumnsAndRowsGoRightAndBottom) {
 
 TEST(Blit, UsesTheSelectedModeNotTheSurfaceSize) {
   Target target(320, 200, 16);
-  displayState.surfaceDesc.dwWidth = 1024;  // the surface description is not consulted
-  displayState.surfaceDesc.dwHeight = 768;
+  displayState.lockedWidth = 1024;  // the locked buffer's size is not consulted
+  displayState.lockedHeight = 768;
   const std::vector<std::uint32_t> frame(2, 0x00FFFFFF);
   blitFrame(frame.data(), 2, 1, 2);
   const std::size_t at = 32 + std::size_t(99) * target.pitch + 159 * 2;

@@ -6,7 +6,11 @@
 #include <cstring>
 #include <utility>
 
-#include "simulator.h"
+// Where the calls are logged: the simulated platform's call log, or nowhere
+// (tests/x11/jni_log.cpp).
+namespace sim {
+void record(const std::string& call);
+}  // namespace sim
 
 namespace {
 

@@ -11,6 +11,7 @@
 #include "Corvane.h"
 #include "fake_jni.h"
 #include "javah/Corvane.h"
+#include "windows_screen.h"
 #include "simulator.h"
 
 // A window procedure that notes what reaches it and answers 1000 + message.
@@ -29,6 +30,7 @@ class LibraryTest : public ::testing::Test {
   void SetUp() override {
     sim::reset();
     displayState = DisplayState{};
+    windowsScreen = WindowsScreen{};
     messagesSeen.clear();
   }
 

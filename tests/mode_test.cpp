@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "Corvane.h"
+#include "windows_screen.h"
 
 namespace {
 
@@ -39,6 +40,7 @@ TEST(ModeChoice, ARequestThatFitsNoModeKeepsThePreviousChoice) {
 
 // Copied while the program loads, before any test changes the record.
 const DisplayState atLoad = displayState;
+const WindowsScreen windowsAtLoad = windowsScreen;
 
 TEST(DisplayStateRecord, StartsWithTheInitialValues) {
   const DisplayState& fresh = atLoad;
@@ -47,9 +49,11 @@ TEST(DisplayStateRecord, StartsWithTheInitialValues) {
   EXPECT_EQ(DisplayState::depthPreference[fresh.depthCursor], 32u);
   EXPECT_EQ(DisplayState::depthPreference[3], 0u);
   EXPECT_EQ(fresh.lockedPixels, nullptr);
-  EXPECT_EQ(fresh.backBuffer, nullptr);
-  EXPECT_EQ(fresh.targetWindow, nullptr);
-  EXPECT_EQ(fresh.previousWindowProc, nullptr);
+  EXPECT_FALSE(fresh.windowTakenOver);
+  EXPECT_FALSE(fresh.flipChainReady);
+  EXPECT_EQ(windowsAtLoad.backBuffer, nullptr);
+  EXPECT_EQ(windowsAtLoad.targetWindow, nullptr);
+  EXPECT_EQ(windowsAtLoad.previousWindowProc, nullptr);
 }
 
 }  // namespace

@@ -39,7 +39,7 @@ TEST_F(Robustness, OfTwoOverlappingInitScreenCallsExactlyOneSetsUp) {
   EXPECT_EQ(sim::windowProcedure(window), &screenWindowProc);
   // Recorded as its own previous procedure, the subclass would pass every
   // message to itself for ever.
-  ASSERT_EQ(displayState.previousWindowProc, &recordingWindowProc);
+  ASSERT_EQ(windowsScreen.previousWindowProc, &recordingWindowProc);
   // A message reaches the window's own procedure once, and its result comes back.
   EXPECT_EQ(sim::sendMessage(window, 0x0100, 1, 2), 1000 + 0x0100);
   EXPECT_THAT(messagesSeen, ElementsAre(0x0100u));

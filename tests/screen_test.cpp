@@ -42,10 +42,10 @@ TEST_F(InitScreen, TakesOverTheWindowAndBuildsAClearedFlipChain) {
   EXPECT_EQ(sim::windowStyle(game), WS_POPUP);
   EXPECT_EQ(sim::classBackground(game), reinterpret_cast<LONG_PTR>(sim::stockObject(BLACK_BRUSH)));
   EXPECT_EQ(sim::windowProcedure(game), &screenWindowProc);
-  EXPECT_EQ(displayState.previousWindowProc, &recordingWindowProc);
+  EXPECT_EQ(windowsScreen.previousWindowProc, &recordingWindowProc);
   EXPECT_EQ(sim::focusWindow(), game);
   EXPECT_EQ(sim::cursorShowCount(), -1);
-  EXPECT_EQ(displayState.targetWindow, game);
+  EXPECT_EQ(windowsScreen.targetWindow, game);
   EXPECT_EQ(displayState.lockedPixels, nullptr);
   EXPECT_EQ(jni.outstandingPins(), 0);
 }
@@ -156,7 +156,7 @@ TEST_F(InitScreen, SeeksTheLowByteOfEachCharacter) {
   const HWND a = addWindow("A");
   Java_Corvane_initScreen(jni.env(), nullptr, 320, 200, jni.string(std::u16string(u"\u0141")));
   EXPECT_EQ(jni.pendingClass(), "");
-  EXPECT_EQ(displayState.targetWindow, a);
+  EXPECT_EQ(windowsScreen.targetWindow, a);
 }
 
 TEST_F(InitScreen, AnEmptyTitleTakesTheFirstWindowWithoutATitle) {
@@ -164,14 +164,14 @@ TEST_F(InitScreen, AnEmptyTitleTakesTheFirstWindowWithoutATitle) {
   const HWND untitled = addWindow("");
   addWindow("");
   initScreen(320, 200, "");
-  EXPECT_EQ(displayState.targetWindow, untitled);
+  EXPECT_EQ(windowsScreen.targetWindow, untitled);
 }
 
 TEST_F(InitScreen, OfTwoWindowsWithTheTitleTakesTheFirstEnumerated) {
   const HWND first = addWindow("Game");
   const HWND second = addWindow("Game");
   initScreen(320, 200, "Game");
-  EXPECT_EQ(displayState.targetWindow, first);
+  EXPECT_EQ(windowsScreen.targetWindow, first);
   EXPECT_EQ(sim::windowTitle(second), "Game");
 }
 
@@ -180,7 +180,7 @@ TEST_F(InitScreen, ComparesExactlyAndCaseSensitively) {
   addWindow("Game ");
   const HWND exact = addWindow("Game");
   initScreen(320, 200, "Game");
-  EXPECT_EQ(displayState.targetWindow, exact);
+  EXPECT_EQ(windowsScreen.targetWindow, exact);
 }
 
 TEST_F(InitScreen, LongTitlesAreComparedByTheirFirst511Characters) {
@@ -189,14 +189,14 @@ TEST_F(InitScreen, LongTitlesAreComparedByTheirFirst511Characters) {
   const HWND window = addWindow(long600);
   initScreen(320, 200, std::string(511, 'x'));
   EXPECT_EQ(jni.pendingClass(), "");
-  EXPECT_EQ(displayState.targetWindow, window);
+  EXPECT_EQ(windowsScreen.targetWindow, window);
 }
 
 TEST_F(InitScreen, ASoughtTitleLongerThan511IsSoughtByItsFirst511) {
   const HWND window = addWindow(std::string(600, 'y'));
   initScreen(320, 200, std::string(600, 'y') + "tail");
   EXPECT_EQ(jni.pendingClass(), "");
-  EXPECT_EQ(displayState.targetWindow, window);
+  EXPECT_EQ(windowsScreen.targetWindow, window);
   EXPECT_EQ(std::string(displayState.targetTitle), std::string(511, 'y'));
 }
 
@@ -241,14 +241,14 @@ TEST_F(InitScreen, NoWindowWithTheTitleThrowsAndTouchesNothing) {
   EXPECT_EQ(sim::cursorShowCount(), 0);
   EXPECT_TRUE(callsNamed("DirectDrawCreate").empty());
   EXPECT_TRUE(callsNamed("Set").empty());
-  EXPECT_EQ(displayState.targetWindow, nullptr);
+  EXPECT_EQ(windowsScreen.targetWindow, nullptr);
 
   // The caller may open the window and try again.
   jni.clearPending();
   const HWND game = addWindow("Gam\xE9");
   initScreen(640, 480, "Gam\xE9");
   EXPECT_EQ(jni.pendingClass(), "");
-  EXPECT_EQ(displayState.targetWindow, game);
+  EXPECT_EQ(windowsScreen.targetWindow, game);
 }
 
 TEST_F(InitScreen, ASecondCallThrowsAndSubclassesNothingTwice) {
@@ -257,7 +257,7 @@ TEST_F(InitScreen, ASecondCallThrowsAndSubclassesNothingTwice) {
   initScreen(640, 480, "Found Window!");
   EXPECT_EQ(jni.pendingClass(), "java/lang/IllegalStateException");
   EXPECT_THAT(sim::calls(), ElementsAre("ThrowNew(java/lang/IllegalStateException)"));
-  EXPECT_EQ(displayState.previousWindowProc, &recordingWindowProc);
+  EXPECT_EQ(windowsScreen.previousWindowProc, &recordingWindowProc);
   EXPECT_EQ(sim::windowProcedure(game), &screenWindowProc);
   EXPECT_EQ(sim::directDrawObjects(), 1);
 }
@@ -268,7 +268,7 @@ TEST_F(InitScreen, StringCharsYieldingNothingReturnsAtOnce) {
   initScreen(640, 480, "Game");
   EXPECT_EQ(jni.pendingClass(), "java/lang/OutOfMemoryError");
   EXPECT_THAT(sim::calls(), ElementsAre("GetStringLength", "GetStringChars(isCopy=flag)"));
-  EXPECT_EQ(displayState.targetWindow, nullptr);
+  EXPECT_EQ(windowsScreen.targetWindow, nullptr);
 }
 
 }  // namespace

@@ -111,7 +111,7 @@ JNIEXPORT jlong JNICALL Java_SimulatedDisplay_medianBlitNanos(JNIEnv* env, jclas
                                                               jint offset, jint scansize,
                                                               jint runs) {
   if (throwIf(pixels == nullptr, env, "java/lang/NullPointerException", "pixels is null")) return 0;
-  if (displayState.backBuffer == nullptr || runs <= 0 || width < 0 ||
+  if (!displayState.flipChainReady || runs <= 0 || width < 0 ||
       std::int64_t{width} > displayState.modeWidth || height <= 0 ||
       std::int64_t{height} > displayState.modeHeight || offset < 0 || scansize < width ||
       std::int64_t{offset} + std::int64_t{height - 1} * scansize + width >
@@ -121,11 +121,10 @@ JNIEXPORT jlong JNICALL Java_SimulatedDisplay_medianBlitNanos(JNIEnv* env, jclas
     return 0;
   }
   std::vector<std::int64_t> times(static_cast<std::size_t>(runs));
-  lockBackBuffer();
+  lockFrameBuffer();
   void* elements = env->GetPrimitiveArrayCritical(pixels, nullptr);
   if (elements == nullptr) {
-    displayState.backBuffer->Unlock(displayState.lockedPixels);
-    displayState.lockedPixels = nullptr;
+    abandonLockedFrame();
     return 0;
   }
   const auto* source = static_cast<const std::uint32_t*>(elements) + offset;
@@ -137,7 +136,7 @@ JNIEXPORT jlong JNICALL Java_SimulatedDisplay_medianBlitNanos(JNIEnv* env, jclas
             .count();
   }
   env->ReleasePrimitiveArrayCritical(pixels, elements, JNI_ABORT);
-  presentFrame();
+  presentLockedFrame();
   std::nth_element(times.begin(), times.begin() + runs / 2, times.end());
   return times[static_cast<std::size_t>(runs / 2)];
 }

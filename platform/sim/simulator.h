@@ -1,5 +1,5 @@
 // Control side of the simulated platform: what a test sets up, scripts and
-// inspects. The library itself sees only corvane_platform.h.
+// inspects. The Windows platform itself sees only corvane_win32.h.
 //
 // The simulation keeps one desktop (top-level windows in enumeration order,
 // window classes, the cursor's show count), one display (the accepted depths,
@@ -8,7 +8,7 @@
 // Calls outside what is simulated abort the process with a message.
 #pragma once
 
-#include <corvane_platform.h>
+#include <corvane_win32.h>
 
 #include <cstdint>
 #include <string>

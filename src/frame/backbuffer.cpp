@@ -1,20 +1,10 @@
+// The core's side of the flip chain: locking, presenting and clearing
+// through the platform, and the bookkeeping of what each buffer holds.
 #include <cstring>
 
 #include "Corvane.h"
 
 namespace {
-
-// Pause between restores while the flip chain stays lost (while another
-// program holds the display), so that waiting costs next to no processor time.
-constexpr DWORD lostSurfacePauseMs = 10;
-
-// Restore answers that mean the display is still held by someone else (a
-// mode of another program's, its exclusive mode, our window inactive):
-// wait and try again. Any other failure will not go away by waiting.
-bool displayHeldElsewhere(HRESULT restoreResult) {
-  return restoreResult == DDERR_WRONGMODE || restoreResult == DDERR_SURFACELOST ||
-         restoreResult == DDERR_NOEXCLUSIVEMODE || restoreResult == DDERR_EXCLUSIVEMODEALREADYSET;
-}
 
 void forgetDrawnAreas() {
   for (DrawnArea& area : displayState.drawnArea) {
@@ -24,52 +14,53 @@ void forgetDrawnAreas() {
 
 }  // namespace
 
-void lockBackBuffer() {
+void lockFrameBuffer() {
   DisplayState& state = displayState;
-  state.surfaceDesc.dwSize = sizeof(DDSURFACEDESC);
-  state.surfaceDesc.dwFlags = DDSD_PITCH;
-  HRESULT result = state.backBuffer->Lock(nullptr, &state.surfaceDesc, DDLOCK_WAIT, nullptr);
-  bool restoring = false;
-  while (result != DD_OK) {
-    if (result != DDERR_SURFACELOST) {
-      fatalError(565, "Couldn't lock surface");
-    }
-    if (restoring) {
-      Sleep(lostSurfacePauseMs);
-    }
-    // The back buffer was created implicitly with the flip chain: DirectDraw
-    // refuses to restore it alone, and restores it with the primary surface.
-    const HRESULT restored = state.primarySurface->Restore();
-    if (restored != DD_OK && !displayHeldElsewhere(restored)) {
-      fatalError(565, "Couldn't lock surface");
-    }
-    // Restored memory holds garbage.
+  LockedBuffer locked{};
+  if (!lockBackBuffer(locked)) {
+    fatalError(565, "Couldn't lock surface");
+  }
+  if (locked.contentLost) {
     forgetDrawnAreas();
-    restoring = true;
-    result = state.backBuffer->Lock(nullptr, &state.surfaceDesc, DDLOCK_WAIT, nullptr);
   }
-  state.lockedPixels = static_cast<std::uint8_t*>(state.surfaceDesc.lpSurface);
-  state.lockedPitch = state.surfaceDesc.lPitch;
+  state.lockedPixels = locked.pixels;
+  state.lockedPitch = locked.pitch;
+  state.lockedWidth = locked.width;
+  state.lockedHeight = locked.height;
 }
 
-void clearLockedBuffer() {
-  const DisplayState& state = displayState;
-  const std::size_t bytesPerPixel = DisplayState::depthPreference[state.depthCursor] / 8;
-  const std::size_t rowBytes = std::size_t{state.surfaceDesc.dwWidth} * bytesPerPixel;
-  for (DWORD row = 0; row < state.surfaceDesc.dwHeight; ++row) {
-    std::memset(state.lockedPixels + static_cast<std::ptrdiff_t>(row) * state.lockedPitch, 0,
-                rowBytes);
-  }
-}
-
-void presentFrame() {
+void presentLockedFrame() {
   DisplayState& state = displayState;
-  state.backBuffer->Unlock(state.lockedPixels);
-  if (state.primarySurface->Flip(nullptr, DDFLIP_WAIT) == DD_OK) {
+  if (presentFrame()) {
     state.backBufferIndex ^= 1;
   } else {
     // Whether the buffers were swapped is unknown: so is what each holds.
     forgetDrawnAreas();
   }
   state.lockedPixels = nullptr;
+}
+
+void abandonLockedFrame() {
+  unlockBackBuffer();
+  displayState.lockedPixels = nullptr;
+}
+
+void clearLockedBuffer() {
+  const DisplayState& state = displayState;
+  const std::size_t bytesPerPixel = DisplayState::depthPreference[state.depthCursor] / 8;
+  const std::size_t rowBytes = std::size_t{state.lockedWidth} * bytesPerPixel;
+  for (std::uint32_t row = 0; row < state.lockedHeight; ++row) {
+    std::memset(state.lockedPixels + static_cast<std::ptrdiff_t>(row) * state.lockedPitch, 0,
+                rowBytes);
+  }
+}
+
+void clearFlipChain() {
+  // Clear the back buffer, flip, and clear the other one: both end black.
+  for (int pass = 0; pass < 2; ++pass) {
+    lockFrameBuffer();
+    clearLockedBuffer();
+    displayState.drawnArea[displayState.backBufferIndex] = DrawnArea{true, 0, 0, 0, 0};
+    presentLockedFrame();
+  }
 }

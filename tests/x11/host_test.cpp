@@ -19,8 +19,10 @@
 #include <vector>
 
 #include "Corvane.h"
+#include "connection.h"
 #include "fake_jni.h"
 #include "javah/Corvane.h"
+#include "window.h"
 
 namespace {
 
@@ -62,8 +64,6 @@ Window makeTopLevel(const char* utf8Name, const char* latin1Name) {
   return window;
 }
 
-HWND handle(Window window) { return reinterpret_cast<HWND>(static_cast<std::uintptr_t>(window)); }
-
 std::string property(Window window, const char* name) {
   Display* d = own();
   Atom type = None;
@@ -88,30 +88,23 @@ void onAlarm(int) {
   _exit(3);
 }
 
-std::vector<HWND> enumerated;
-BOOL CALLBACK collect(HWND window, LPARAM) {
-  enumerated.push_back(window);
-  return TRUE;
-}
 
 TEST(X11Host, WindowsAreFoundTopmostFirstWithTheirTitlesAsEightBitText) {
   ASSERT_NE(own(), nullptr) << "no X display";
   const Window lower = makeTopLevel("Zo\xC3\xAB \xE2\x82\xAC", "Zo? ?");
   const Window upper = makeTopLevel(nullptr, "Latin \xE9");
-  enumerated.clear();
-  EnumWindows(collect, 0);
-  std::vector<HWND> ours;
-  for (HWND w : enumerated) {
-    if (w == handle(lower) || w == handle(upper)) ours.push_back(w);
+  std::vector<Window> ours;
+  for (Window w : x11::topLevelWindows()) {
+    if (w == lower || w == upper) ours.push_back(w);
   }
-  EXPECT_EQ(ours, (std::vector<HWND>{handle(upper), handle(lower)}));
+  EXPECT_EQ(ours, (std::vector<Window>{upper, lower}));
 
   char title[512];
-  EXPECT_EQ(GetWindowTextA(handle(lower), title, sizeof title), 5);
+  EXPECT_EQ(x11::readTitle(lower, title, sizeof title), 5u);
   EXPECT_STREQ(title, "Zo\xEB \xAC");  // _NET_WM_NAME wins over WM_NAME
-  EXPECT_EQ(GetWindowTextA(handle(upper), title, sizeof title), 7);
+  EXPECT_EQ(x11::readTitle(upper, title, sizeof title), 7u);
   EXPECT_STREQ(title, "Latin \xE9");
-  EXPECT_EQ(GetWindowTextA(handle(upper), title, 4), 3);
+  EXPECT_EQ(x11::readTitle(upper, title, 4), 3u);
   EXPECT_STREQ(title, "Lat");
   XDestroyWindow(own(), lower);
   XDestroyWindow(own(), upper);
@@ -125,11 +118,10 @@ TEST(X11Host, ErrorsOnTheLibrarysConnectionNeverReachTheProcessWideHandler) {
   XDestroyWindow(own(), gone);
   XSync(own(), False);
   char title[512] = "untouched";
-  EXPECT_EQ(GetWindowTextA(handle(gone), title, sizeof title), 0);
+  EXPECT_EQ(x11::readTitle(gone, title, sizeof title), 0u);
   EXPECT_STREQ(title, "");
-  SetWindowTextA(handle(gone), "Found Window!");
-  enumerated.clear();
-  EnumWindows(collect, 0);  // a round trip: any error has arrived by now
+  x11::setTitle(x11::connection.display, gone, "Found Window!");
+  x11::topLevelWindows();  // a round trip: any error has arrived by now
   EXPECT_EQ(processWideErrors, 0);
   // The handler itself works: an error on our own connection reaches it.
   XChangeProperty(own(), gone, XA_WM_NAME, XA_STRING, 8, PropModeReplace,

@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "x11_logic.h"
+#include "logic.h"
 
 namespace {
 

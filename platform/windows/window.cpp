@@ -1,6 +1,9 @@
+// The window search, the takeover and the subclass window procedure.
 #include <cstring>
 
-#include "Corvane.h"
+#include "windows_screen.h"
+
+WindowsScreen windowsScreen;
 
 namespace {
 
@@ -22,15 +25,15 @@ BOOL CALLBACK matchWindowTitle(HWND window, LPARAM param) {
 
 }  // namespace
 
-bool takeOverWindow() {
-  DisplayState& state = displayState;
-  WindowSearch search{state.targetTitle, nullptr};
+bool takeOverWindow(const char* title) {
+  WindowsScreen& screen = windowsScreen;
+  WindowSearch search{title, nullptr};
   EnumWindows(matchWindowTitle, reinterpret_cast<LPARAM>(&search));
   if (search.found == nullptr) {
     return false;
   }
   const HWND window = search.found;
-  state.targetWindow = window;
+  screen.targetWindow = window;
 
   SetWindowTextA(window, "Found Window!");
   SetFocus(window);
@@ -42,7 +45,7 @@ bool takeOverWindow() {
   SetClassLongPtrA(window, GCLP_HBRBACKGROUND, reinterpret_cast<LONG_PTR>(blackBrush));
   const LONG_PTR previous =
       SetWindowLongPtrA(window, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(&screenWindowProc));
-  state.previousWindowProc = reinterpret_cast<WNDPROC>(previous);
+  screen.previousWindowProc = reinterpret_cast<WNDPROC>(previous);
   return true;
 }
 
@@ -52,7 +55,7 @@ LRESULT CALLBACK screenWindowProc(HWND window, UINT message, WPARAM wParam, LPAR
     return 0;
   }
   // Until the installing call has returned, the previous procedure is unknown.
-  const WNDPROC previous = displayState.previousWindowProc;
+  const WNDPROC previous = windowsScreen.previousWindowProc;
   if (previous == nullptr) {
     return DefWindowProcA(window, message, wParam, lParam);
   }

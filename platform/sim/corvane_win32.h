@@ -1,11 +1,9 @@
-// The non-Windows platforms: the few Windows, DirectDraw and process-service
-// declarations the library uses, with the names, types and values the
-// library expects of them. Two folders implement them, and a build links
-// exactly one: platform/sim (an in-memory desktop and display that tests
-// drive and inspect) and platform/x11 (a real X display).
+// The simulated Win32: the few Windows, DirectDraw and process-service
+// declarations the Windows platform calls, with the names, types and values
+// it expects of them. simulator.cpp implements them over an in-memory
+// desktop and display that the tests drive and inspect, so that the Windows
+// platform's call sequences run, and are checked, on any machine.
 #pragma once
-
-#include <pthread.h>
 
 #include <cstddef>
 #include <cstdint>
@@ -84,17 +82,6 @@ int WINAPI MessageBoxA(HWND owner, LPCSTR text, LPCSTR caption, UINT flags);
 // Process services.
 [[noreturn]] void WINAPI ExitProcess(UINT exitCode);
 void WINAPI Sleep(DWORD milliseconds);
-
-// Slim reader/writer locks, used exclusively: a process-wide mutex that
-// needs no code at load (SRWLOCK_INIT is a constant initialiser).
-struct SRWLOCK {
-  pthread_mutex_t mutex;
-};
-using PSRWLOCK = SRWLOCK*;
-#define SRWLOCK_INIT \
-  { PTHREAD_MUTEX_INITIALIZER }
-inline void WINAPI AcquireSRWLockExclusive(PSRWLOCK lock) { pthread_mutex_lock(&lock->mutex); }
-inline void WINAPI ReleaseSRWLockExclusive(PSRWLOCK lock) { pthread_mutex_unlock(&lock->mutex); }
 
 // DirectDraw, first interface version.
 constexpr HRESULT DD_OK = 0;

@@ -1,18 +1,17 @@
-// The report window, the end of the process and sleeping.
-#include "x11_report.h"
+// The report window and the end of the process.
+#include "report.h"
 
 #include <X11/Xatom.h>
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
-#include <corvane_platform.h>
-#include <time.h>
 #include <unistd.h>
 
-#include <cerrno>
 #include <cstdio>
 #include <cstring>
 
-#include "x11_logic.h"
+#include "connection.h"
+#include "fullscreen.h"
+#include "platform.h"
 
 namespace {
 
@@ -50,15 +49,6 @@ Lines splitLines(const char* text) {
   return lines;
 }
 
-void setTitle(Display* display, Window window, const char* caption) {
-  XStoreName(display, window, caption);
-  char utf8[512];
-  const std::size_t length = x11::latin1ToUtf8(caption, utf8, sizeof utf8);
-  XChangeProperty(display, window, XInternAtom(display, "_NET_WM_NAME", False),
-                  XInternAtom(display, "UTF8_STRING", False), 8, PropModeReplace,
-                  reinterpret_cast<const unsigned char*>(utf8), static_cast<int>(length));
-}
-
 void showWindow(Display* display, const char* text, const char* caption) {
   XFontStruct* font = XLoadQueryFont(display, "fixed");
   const bool named = font != nullptr;
@@ -90,7 +80,7 @@ void showWindow(Display* display, const char* text, const char* caption) {
       display, RootWindow(display, screen), x > 0 ? x : 0, y > 0 ? y : 0,
       static_cast<unsigned>(width), static_cast<unsigned>(height), 1, CopyFromParent, InputOutput,
       CopyFromParent, CWBackPixel | CWBorderPixel | CWEventMask, &attributes);
-  setTitle(display, window, caption);
+  x11::setTitle(display, window, caption);
   XSizeHints hints{};
   hints.flags = PPosition | PMinSize;
   hints.x = x;
@@ -148,21 +138,11 @@ void showReport(const char* text, const char* caption) {
 
 }  // namespace x11
 
-int WINAPI MessageBoxA(HWND, LPCSTR text, LPCSTR caption, UINT) {
-  x11::showReport(text == nullptr ? "" : text, caption == nullptr ? "" : caption);
-  return 1;  // IDOK
-}
-
-void WINAPI ExitProcess(UINT exitCode) {
+void endWithReport(const char* text, const char* caption) {
+  x11::showCursorAgain();
+  x11::showReport(text, caption);
   std::fflush(stdout);
   std::fflush(stderr);
-  // At once, as ExitProcess does: no exit handlers of the JVM run first.
-  _exit(static_cast<int>(exitCode));
-}
-
-void WINAPI Sleep(DWORD milliseconds) {
-  timespec remaining{static_cast<time_t>(milliseconds / 1000),
-                     static_cast<long>(milliseconds % 1000) * 1000000L};
-  while (nanosleep(&remaining, &remaining) != 0 && errno == EINTR) {
-  }
+  // At once: no exit handlers of the JVM run first.
+  _exit(1);
 }

@@ -1,5 +1,5 @@
-// The X11 platform's report window, shared by MessageBoxA and the handler
-// of a broken connection.
+// The X11 platform's report window, shared by the fatal report and the
+// handler of a broken connection.
 #pragma once
 
 namespace x11 {

@@ -1,4 +1,4 @@
-#include "x11_logic.h"
+#include "logic.h"
 
 #include <cstring>
 

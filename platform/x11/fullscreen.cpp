@@ -1,0 +1,221 @@
+#include "fullscreen.h"
+
+#include <X11/Xatom.h>
+
+#include "connection.h"
+#include "logic.h"
+#include "platform.h"
+#include "present.h"
+#include "window.h"
+
+namespace x11 {
+
+Output output;
+
+namespace {
+
+constexpr int fullScreenWaitMs = 2000;
+
+void fullScreenByManager(Display* display, Window window) {
+  XEvent event{};
+  event.xclient.type = ClientMessage;
+  event.xclient.window = window;
+  event.xclient.message_type = connection.atoms[atomNetWmState];
+  event.xclient.format = 32;
+  event.xclient.data.l[0] = 1;  // _NET_WM_STATE_ADD
+  event.xclient.data.l[1] = static_cast<long>(connection.atoms[atomNetWmStateFullscreen]);
+  event.xclient.data.l[3] = 1;  // a normal application
+  XSendEvent(display, DefaultRootWindow(display), False,
+             SubstructureRedirectMask | SubstructureNotifyMask, &event);
+}
+
+// True when a window manager that understands _NET_WM_STATE_FULLSCREEN runs.
+bool managerDoesFullScreen(Display* display) {
+  const Window root = DefaultRootWindow(display);
+  Atom type = None;
+  int format = 0;
+  unsigned long items = 0, after = 0;
+  unsigned char* data = nullptr;
+  bool found = false;
+  if (XGetWindowProperty(display, root, connection.atoms[atomNetSupportingWmCheck], 0, 1, False,
+                         XA_WINDOW, &type, &format, &items, &after, &data) == Success &&
+      data != nullptr && items == 1) {
+    const Window check = static_cast<Window>(reinterpret_cast<unsigned long*>(data)[0]);
+    XFree(data);
+    data = nullptr;
+    // A stale check window (its manager gone) fails here.
+    const unsigned long errors = connection.errorCount;
+    XWindowAttributes attributes;
+    if (XGetWindowAttributes(display, check, &attributes) != 0 && !failedSince(errors) &&
+        XGetWindowProperty(display, root, connection.atoms[atomNetSupported], 0, 4096, False,
+                           XA_ATOM, &type, &format, &items, &after, &data) == Success &&
+        data != nullptr) {
+      const auto* atoms = reinterpret_cast<unsigned long*>(data);
+      for (unsigned long i = 0; i < items; ++i) {
+        found = found || atoms[i] == connection.atoms[atomNetWmStateFullscreen];
+      }
+    }
+  }
+  if (data != nullptr) XFree(data);
+  return found;
+}
+
+bool coversScreen(Display* display, Window window) {
+  Window root = None, unused = None;
+  int x = 0, y = 0;
+  unsigned width = 0, height = 0, border = 0, depth = 0;
+  if (XGetGeometry(display, window, &root, &x, &y, &width, &height, &border, &depth) == 0) {
+    return false;
+  }
+  if (!XTranslateCoordinates(display, window, root, 0, 0, &x, &y, &unused)) {
+    return false;
+  }
+  return x == 0 && y == 0 && width == output.screenWidth && height == output.screenHeight;
+}
+
+// The toolkit's window inside the taken-over one that receives its input:
+// the largest mapped child that can be drawn into, else the window itself.
+Window contentWindow(Display* display, Window window) {
+  Window best = window;
+  unsigned long bestArea = 0;
+  for (Window child : childrenOf(window)) {
+    XWindowAttributes attributes;
+    if (XGetWindowAttributes(display, child, &attributes) == 0) continue;
+    const unsigned long area = static_cast<unsigned long>(attributes.width) *
+                               static_cast<unsigned long>(attributes.height);
+    if (attributes.c_class == InputOutput && attributes.map_state != IsUnmapped &&
+        area > bestArea) {
+      best = child;
+      bestArea = area;
+    }
+  }
+  return best;
+}
+
+Cursor blankCursor(Display* display) {
+  const Pixmap empty = XCreatePixmap(display, DefaultRootWindow(display), 1, 1, 1);
+  const GC gc = XCreateGC(display, empty, 0, nullptr);
+  XSetForeground(display, gc, 0);
+  XFillRectangle(display, empty, gc, 0, 0, 1, 1);
+  XFreeGC(display, gc);
+  XColor black{};
+  const Cursor cursor = XCreatePixmapCursor(display, empty, empty, &black, &black, 0, 0);
+  XFreePixmap(display, empty);
+  return cursor;
+}
+
+// The depth a frame is written at: the screen's bits per pixel, when its
+// pixels are laid out as the library writes them (B, G, R in memory order
+// at 32 and 24; 5:6:5 at 16); 0 otherwise.
+std::uint32_t screenBitsPerPixel(Display* display) {
+  const int screen = DefaultScreen(display);
+  const Visual* visual = DefaultVisual(display, screen);
+  const int depth = DefaultDepth(display, screen);
+  if (ImageByteOrder(display) != LSBFirst || visual->c_class != TrueColor) return 0;
+  int count = 0;
+  XPixmapFormatValues* formats = XListPixmapFormats(display, &count);
+  int bits = 0;
+  for (int i = 0; i < count; ++i) {
+    if (formats[i].depth == depth) bits = formats[i].bits_per_pixel;
+  }
+  if (formats != nullptr) XFree(formats);
+  const bool rgb888 =
+      visual->red_mask == 0xFF0000 && visual->green_mask == 0xFF00 && visual->blue_mask == 0xFF;
+  const bool rgb565 =
+      visual->red_mask == 0xF800 && visual->green_mask == 0x7E0 && visual->blue_mask == 0x1F;
+  if ((bits == 32 || bits == 24) && depth == 24 && rgb888) return static_cast<std::uint32_t>(bits);
+  if (bits == 16 && depth == 16 && rgb565) return 16;
+  return 0;
+}
+
+// Makes the taken-over window cover the screen and puts our child window,
+// with the cursor hidden over it, into its content. False when the window
+// is gone.
+bool coverScreen(Display* display, Window target) {
+  const int screen = DefaultScreen(display);
+  // The probe for a window manager may itself raise errors (a stale check
+  // window): they must not count against the window.
+  const bool byManager = managerDoesFullScreen(display);
+  const unsigned long errors = connection.errorCount;
+  if (byManager) {
+    fullScreenByManager(display, target);
+  } else {
+    XMoveResizeWindow(display, target, 0, 0, output.screenWidth, output.screenHeight);
+  }
+  XRaiseWindow(display, target);
+  if (failedSince(errors)) return false;  // not a window (any more)
+  for (int waited = 0; waited < fullScreenWaitMs && !coversScreen(display, target); waited += 10) {
+    pauseMs(10);
+  }
+
+  output.content = contentWindow(display, target);
+  XSetWindowAttributes attributes{};
+  attributes.background_pixel = BlackPixel(display, screen);
+  attributes.border_pixel = 0;
+  attributes.colormap = DefaultColormap(display, screen);
+  // Exposure only: every input event goes on to the toolkit's window.
+  attributes.event_mask = ExposureMask;
+  attributes.cursor = blankCursor(display);
+  output.child =
+      XCreateWindow(display, output.content, 0, 0, output.screenWidth, output.screenHeight, 0,
+                    output.depth, InputOutput, output.visual,
+                    CWBackPixel | CWBorderPixel | CWColormap | CWEventMask | CWCursor, &attributes);
+  output.gc = XCreateGC(display, output.child, 0, nullptr);
+  XSelectInput(display, output.content, StructureNotifyMask);
+  if (output.content != target) XSelectInput(display, target, StructureNotifyMask);
+  placeChild();
+  XMapRaised(display, output.child);
+  return !failedSince(errors);
+}
+
+}  // namespace
+
+void placeChild() {
+  Display* display = connection.display;
+  int x = 0, y = 0;
+  Window unused = None;
+  if (XTranslateCoordinates(display, output.content, DefaultRootWindow(display), 0, 0, &x, &y,
+                            &unused)) {
+    XMoveWindow(display, output.child, -x, -y);
+  }
+}
+
+void showCursorAgain() {
+  if (connection.display == nullptr || output.child == None) return;
+  XUndefineCursor(connection.display, output.child);
+  XFlush(connection.display);
+}
+
+}  // namespace x11
+
+FullScreen initFullScreen(std::uint32_t width, std::uint32_t height, const std::uint32_t* depths,
+                          std::size_t first) {
+  using namespace x11;
+  Display* display = connection.display;
+  if (display == nullptr) {
+    return {FullScreenStep::open, first};
+  }
+  const int screen = DefaultScreen(display);
+  output.screenWidth = static_cast<std::uint32_t>(DisplayWidth(display, screen));
+  output.screenHeight = static_cast<std::uint32_t>(DisplayHeight(display, screen));
+  output.visual = DefaultVisual(display, screen);
+  output.depth = DefaultDepth(display, screen);
+  output.bitsPerPixel = screenBitsPerPixel(display);
+  if (!coverScreen(display, takenWindow())) {
+    return {FullScreenStep::cooperativeLevel, first};
+  }
+
+  // The screen has one depth: the mode shows when it is among those asked
+  // for and the picture fits the screen at scale 1 or more.
+  std::size_t depth = first;
+  while (depths[depth] != 0 && depths[depth] != output.bitsPerPixel) ++depth;
+  const Placement placement =
+      placePicture(width, height, output.screenWidth, output.screenHeight);
+  if (depths[depth] == 0 || placement.scale == 0) {
+    return {FullScreenStep::displayMode, depth};
+  }
+  if (!createFlipChain(width, height, placement)) {
+    return {FullScreenStep::primarySurface, depth};
+  }
+  return {FullScreenStep::done, depth};
+}

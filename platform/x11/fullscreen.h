@@ -1,0 +1,35 @@
+// Full screen on X: no video mode changes. The taken-over window is made to
+// cover the screen, and a child window of ours inside it, covering the
+// screen too, shows the picture of the chosen mode scaled by a whole number
+// and centred on black.
+#pragma once
+
+#include <X11/Xlib.h>
+
+#include <cstdint>
+
+namespace x11 {
+
+struct Output {
+  Window child = None;  // ours: covers the screen, shows the frames
+  Window content = None;  // the toolkit's window inside the taken-over one
+  GC gc = nullptr;
+  Visual* visual = nullptr;
+  int depth = 0;
+  std::uint32_t screenWidth = 0;
+  std::uint32_t screenHeight = 0;
+  // The screen's bits per pixel when its pixels are laid out as the library
+  // writes them; 0 when they are not.
+  std::uint32_t bitsPerPixel = 0;
+};
+
+extern Output output;
+
+// Keeps the child window at the screen's origin whatever the position of
+// the window it sits in.
+void placeChild();
+
+// Makes the mouse cursor visible over the child again.
+void showCursorAgain();
+
+}  // namespace x11
