@@ -146,6 +146,15 @@ TEST(X11Host, SetUpTakesOverTheWindowAndFramesReachTheScreen) {
   XMapWindow(d, content);
   XSync(d, False);
 
+  // A window manager that has quit leaves its check window's id on the root:
+  // set-up must take it for no window manager, whatever errors probing it raises.
+  const Window check = XCreateSimpleWindow(d, RootWindow(d, screen), 0, 0, 1, 1, 0, 0, 0);
+  XChangeProperty(d, RootWindow(d, screen), XInternAtom(d, "_NET_SUPPORTING_WM_CHECK", False),
+                  XA_WINDOW, 32, PropModeReplace, reinterpret_cast<const unsigned char*>(&check),
+                  1);
+  XDestroyWindow(d, check);
+  XSync(d, False);
+
   FakeJni jni;
   Java_Corvane_initScreen(jni.env(), nullptr, 631, 479, jni.string(u"Host Fr\u00e4me"));
   ASSERT_EQ(jni.pendingClass(), "") << jni.pendingMessage();
