@@ -41,8 +41,9 @@ constexpr int shmPutImageRequest = 3;
 
 Bool onProtocolError(Display*, XErrorEvent* event, void*) {
   ++connection.errorCount;
-  // A put the server refused (its window gone) will never complete.
-  if (event->request_code == connection.shmOpcode && event->minor_code == shmPutImageRequest) {
+  // A put or present the server refused (its window gone) will never complete.
+  if ((event->request_code == connection.shmOpcode && event->minor_code == shmPutImageRequest) ||
+      event->request_code == connection.presentOpcode) {
     forgetPutsInFlight();
   }
   return False;  // handled: the process-wide handler is not called

@@ -32,6 +32,8 @@ struct Connection {
   // MIT-SHM's first event and its major opcode; -1 without MIT-SHM.
   int shmEventBase = -1;
   int shmOpcode = -1;
+  // The Present extension's major opcode; -1 while frames are not presented.
+  int presentOpcode = -1;
 };
 
 extern Connection connection;

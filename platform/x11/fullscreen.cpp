@@ -4,6 +4,7 @@
 
 #include "connection.h"
 #include "logic.h"
+#include "monitor.h"
 #include "platform.h"
 #include "present.h"
 #include "window.h"
@@ -60,17 +61,13 @@ bool managerDoesFullScreen(Display* display) {
   return found;
 }
 
-bool coversScreen(Display* display, Window window) {
-  Window root = None, unused = None;
-  int x = 0, y = 0;
-  unsigned width = 0, height = 0, border = 0, depth = 0;
-  if (XGetGeometry(display, window, &root, &x, &y, &width, &height, &border, &depth) == 0) {
-    return false;
-  }
-  if (!XTranslateCoordinates(display, window, root, 0, 0, &x, &y, &unused)) {
-    return false;
-  }
-  return x == 0 && y == 0 && width == output.screenWidth && height == output.screenHeight;
+// True when the window covers the monitor that holds it.
+bool coversMonitor(Display* display, Window window) {
+  Area area{};
+  if (!windowArea(display, window, area)) return false;
+  const Area monitor = monitorOf(display, window);
+  return area.x == monitor.x && area.y == monitor.y && area.width == monitor.width &&
+         area.height == monitor.height;
 }
 
 // The toolkit's window inside the taken-over one that receives its input:
@@ -128,25 +125,29 @@ std::uint32_t screenBitsPerPixel(Display* display) {
   return 0;
 }
 
-// Makes the taken-over window cover the screen and puts our child window,
-// with the cursor hidden over it, into its content. False when the window
-// is gone.
-bool coverScreen(Display* display, Window target) {
+// Makes the taken-over window cover the monitor that holds it and puts our
+// child window, with the cursor hidden over it, into its content. False
+// when the window is gone.
+bool coverMonitor(Display* display, Window target) {
   const int screen = DefaultScreen(display);
   // The probe for a window manager may itself raise errors (a stale check
   // window): they must not count against the window.
-  const bool byManager = managerDoesFullScreen(display);
+  output.byManager = managerDoesFullScreen(display);
   const unsigned long errors = connection.errorCount;
-  if (byManager) {
+  if (output.byManager) {
+    // The manager fills the monitor the window is on.
     fullScreenByManager(display, target);
   } else {
-    XMoveResizeWindow(display, target, 0, 0, output.screenWidth, output.screenHeight);
+    const Area monitor = monitorOf(display, target);
+    XMoveResizeWindow(display, target, monitor.x, monitor.y, monitor.width, monitor.height);
   }
   XRaiseWindow(display, target);
   if (failedSince(errors)) return false;  // not a window (any more)
-  for (int waited = 0; waited < fullScreenWaitMs && !coversScreen(display, target); waited += 10) {
+  for (int waited = 0; waited < fullScreenWaitMs && !coversMonitor(display, target);
+       waited += 10) {
     pauseMs(10);
   }
+  output.monitor = monitorOf(display, target);
 
   output.content = contentWindow(display, target);
   XSetWindowAttributes attributes{};
@@ -157,7 +158,7 @@ bool coverScreen(Display* display, Window target) {
   attributes.event_mask = ExposureMask;
   attributes.cursor = blankCursor(display);
   output.child =
-      XCreateWindow(display, output.content, 0, 0, output.screenWidth, output.screenHeight, 0,
+      XCreateWindow(display, output.content, 0, 0, output.monitor.width, output.monitor.height, 0,
                     output.depth, InputOutput, output.visual,
                     CWBackPixel | CWBorderPixel | CWColormap | CWEventMask | CWCursor, &attributes);
   output.gc = XCreateGC(display, output.child, 0, nullptr);
@@ -176,8 +177,26 @@ void placeChild() {
   Window unused = None;
   if (XTranslateCoordinates(display, output.content, DefaultRootWindow(display), 0, 0, &x, &y,
                             &unused)) {
-    XMoveWindow(display, output.child, -x, -y);
+    XMoveResizeWindow(display, output.child, output.monitor.x - x, output.monitor.y - y,
+                      output.monitor.width, output.monitor.height);
   }
+}
+
+Area followMonitor() {
+  Display* display = connection.display;
+  const Window target = takenWindow();
+  output.monitor = monitorOf(display, target);
+  if (!output.byManager) {
+    Area area{};
+    if (windowArea(display, target, area) &&
+        (area.x != output.monitor.x || area.y != output.monitor.y ||
+         area.width != output.monitor.width || area.height != output.monitor.height)) {
+      XMoveResizeWindow(display, target, output.monitor.x, output.monitor.y,
+                        output.monitor.width, output.monitor.height);
+    }
+  }
+  placeChild();
+  return output.monitor;
 }
 
 void showCursorAgain() {
@@ -196,21 +215,19 @@ FullScreen initFullScreen(std::uint32_t width, std::uint32_t height, const std::
     return {FullScreenStep::open, first};
   }
   const int screen = DefaultScreen(display);
-  output.screenWidth = static_cast<std::uint32_t>(DisplayWidth(display, screen));
-  output.screenHeight = static_cast<std::uint32_t>(DisplayHeight(display, screen));
   output.visual = DefaultVisual(display, screen);
   output.depth = DefaultDepth(display, screen);
   output.bitsPerPixel = screenBitsPerPixel(display);
-  if (!coverScreen(display, takenWindow())) {
+  if (!coverMonitor(display, takenWindow())) {
     return {FullScreenStep::cooperativeLevel, first};
   }
 
   // The screen has one depth: the mode shows when it is among those asked
-  // for and the picture fits the screen at scale 1 or more.
+  // for and the picture fits the monitor at scale 1 or more.
   std::size_t depth = first;
   while (depths[depth] != 0 && depths[depth] != output.bitsPerPixel) ++depth;
   const Placement placement =
-      placePicture(width, height, output.screenWidth, output.screenHeight);
+      placePicture(width, height, output.monitor.width, output.monitor.height);
   if (depths[depth] == 0 || placement.scale == 0) {
     return {FullScreenStep::displayMode, depth};
   }

@@ -1,23 +1,25 @@
 // Full screen on X: no video mode changes. The taken-over window is made to
-// cover the screen, and a child window of ours inside it, covering the
-// screen too, shows the picture of the chosen mode scaled by a whole number
-// and centred on black.
+// cover the monitor that holds it, and a child window of ours inside it,
+// covering that monitor too, shows the picture of the chosen mode scaled by
+// a whole number and centred on black.
 #pragma once
 
 #include <X11/Xlib.h>
 
 #include <cstdint>
 
+#include "logic.h"
+
 namespace x11 {
 
 struct Output {
-  Window child = None;  // ours: covers the screen, shows the frames
+  Window child = None;  // ours: covers the monitor, shows the frames
   Window content = None;  // the toolkit's window inside the taken-over one
   GC gc = nullptr;
   Visual* visual = nullptr;
   int depth = 0;
-  std::uint32_t screenWidth = 0;
-  std::uint32_t screenHeight = 0;
+  Area monitor{};  // the monitor the picture is shown on
+  bool byManager = false;  // a window manager keeps the window full screen
   // The screen's bits per pixel when its pixels are laid out as the library
   // writes them; 0 when they are not.
   std::uint32_t bitsPerPixel = 0;
@@ -25,9 +27,14 @@ struct Output {
 
 extern Output output;
 
-// Keeps the child window at the screen's origin whatever the position of
-// the window it sits in.
+// Keeps the child window over the monitor whatever the position of the
+// window it sits in.
 void placeChild();
+
+// Finds the monitor that holds the taken-over window now, makes the window
+// cover it again where no window manager does, puts the child over it and
+// returns it.
+Area followMonitor();
 
 // Makes the mouse cursor visible over the child again.
 void showCursorAgain();

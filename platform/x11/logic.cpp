@@ -1,5 +1,6 @@
 #include "logic.h"
 
+#include <algorithm>
 #include <cstring>
 
 #if defined(__SSE2__)
@@ -122,7 +123,44 @@ Placement placePicture(std::uint32_t modeWidth, std::uint32_t modeHeight, std::u
   const std::uint32_t across = screenWidth / modeWidth;
   const std::uint32_t down = screenHeight / modeHeight;
   const std::uint32_t scale = across < down ? across : down;
-  return {scale, (screenWidth - scale * modeWidth) / 2, (screenHeight - scale * modeHeight) / 2};
+  return {scale, static_cast<std::int32_t>((screenWidth - scale * modeWidth) / 2),
+          static_cast<std::int32_t>((screenHeight - scale * modeHeight) / 2)};
+}
+
+Placement followPicture(std::uint32_t modeWidth, std::uint32_t modeHeight,
+                        std::uint32_t screenWidth, std::uint32_t screenHeight) {
+  Placement placement = placePicture(modeWidth, modeHeight, screenWidth, screenHeight);
+  if (placement.scale != 0) return placement;
+  // Division truncates towards zero: a negative margin cuts the smaller half
+  // on the left and at the top.
+  const auto margin = [](std::uint32_t screen, std::uint32_t mode) {
+    return static_cast<std::int32_t>((static_cast<std::int64_t>(screen) - mode) / 2);
+  };
+  return {1, margin(screenWidth, modeWidth), margin(screenHeight, modeHeight)};
+}
+
+std::size_t monitorHolding(const Area* monitors, std::size_t count, const Area& window) {
+  const std::int64_t centreX = window.x + static_cast<std::int64_t>(window.width / 2);
+  const std::int64_t centreY = window.y + static_cast<std::int64_t>(window.height / 2);
+  std::size_t best = 0;
+  std::int64_t bestOverlap = 0;
+  for (std::size_t i = 0; i < count; ++i) {
+    const Area& m = monitors[i];
+    const std::int64_t right = m.x + static_cast<std::int64_t>(m.width);
+    const std::int64_t bottom = m.y + static_cast<std::int64_t>(m.height);
+    if (centreX >= m.x && centreX < right && centreY >= m.y && centreY < bottom) return i;
+    const std::int64_t across =
+        std::min<std::int64_t>(right, window.x + static_cast<std::int64_t>(window.width)) -
+        std::max<std::int64_t>(m.x, window.x);
+    const std::int64_t down =
+        std::min<std::int64_t>(bottom, window.y + static_cast<std::int64_t>(window.height)) -
+        std::max<std::int64_t>(m.y, window.y);
+    if (across > 0 && down > 0 && across * down > bestOverlap) {
+      best = i;
+      bestOverlap = across * down;
+    }
+  }
+  return best;
 }
 
 namespace {

@@ -21,17 +21,36 @@ std::size_t lowBytesOfUtf8(const unsigned char* text, std::size_t length, char* 
 // `out` is full, ends `out` with a zero byte and returns the bytes before it.
 std::size_t latin1ToUtf8(const char* text, char* out, std::size_t capacity);
 
-// Where a picture of the mode's size is shown on a screen: scaled by the
-// largest whole `scale` with scale * mode <= screen in both directions,
+// Where a picture of the mode's size is shown on a monitor: scaled by the
+// largest whole `scale` with scale * mode <= monitor in both directions,
 // centred (the margins rounded down on the left and at the top). `scale`
-// is 0 when the mode is larger than the screen.
+// is 0 when the mode is larger than the monitor.
 struct Placement {
   std::uint32_t scale;
-  std::uint32_t left;
-  std::uint32_t top;
+  std::int32_t left;
+  std::int32_t top;
 };
 Placement placePicture(std::uint32_t modeWidth, std::uint32_t modeHeight, std::uint32_t screenWidth,
                        std::uint32_t screenHeight);
+
+// The same once frames are shown, on a monitor that may have shrunk since:
+// a mode larger than the monitor is shown at scale 1, centred, so that it
+// is cut equally on both sides (the odd pixel on the right or at the bottom).
+Placement followPicture(std::uint32_t modeWidth, std::uint32_t modeHeight,
+                        std::uint32_t screenWidth, std::uint32_t screenHeight);
+
+// A rectangle on the screen, in the root window's coordinates.
+struct Area {
+  std::int32_t x;
+  std::int32_t y;
+  std::uint32_t width;
+  std::uint32_t height;
+};
+
+// Of `count` monitors (at least one), the index of the one that holds a
+// window at `window`: the one its centre lies on, else the one it overlaps
+// most, else the first.
+std::size_t monitorHolding(const Area* monitors, std::size_t count, const Area& window);
 
 // Nearest-neighbour widening of one row: each of the `width` source pixels
 // is written `scale` times in a row.

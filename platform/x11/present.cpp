@@ -1,31 +1,21 @@
 #include "present.h"
 
 #include <X11/Xlib.h>
-#include <X11/Xutil.h>
-#include <X11/extensions/XShm.h>
+#include <X11/extensions/Xpresent.h>
 #include <poll.h>
-#include <sys/ipc.h>
-#include <sys/shm.h>
 
-#include <cstdlib>
-#include <initializer_list>
+#include <cstring>
+#include <vector>
 
 #include "connection.h"
 #include "fullscreen.h"
+#include "monitor.h"
+#include "picture.h"
 #include "platform.h"
 
 namespace x11 {
 
 namespace {
-
-// A buffer of the flip chain, or a scaled copy of one, as the server sees it.
-struct Picture {
-  XImage* image = nullptr;
-  XShmSegmentInfo segment{};
-  bool shared = false;
-  // Puts of this picture the server may still be reading.
-  int inFlight = 0;
-};
 
 struct Buffer {
   Picture pixels;  // the mode's size; shown directly at scale 1
@@ -36,89 +26,42 @@ struct Chain {
   std::uint32_t width = 0;
   std::uint32_t height = 0;
   Placement placement{};
-  bool useShm = false;
+  bool presentAllowed = true;
+  bool present = false;  // frames are presented, not put
+  PictureKind shownKind = PictureKind::plain;
   Buffer buffers[2];
   int back = 1;
+  std::uint32_t serial = 0;
+  // Presents whose CompleteNotify has not come yet.
+  int presentsPending = 0;
+  // The window, its monitor or the screen changed since the last frame.
+  bool refit = false;
 };
 
 Chain chain;
 
-void releasePicture(Picture& picture) {
-  if (picture.image == nullptr) return;
-  if (picture.shared) {
-    XShmDetach(connection.display, &picture.segment);
-    shmdt(picture.segment.shmaddr);
-  } else {
-    std::free(picture.image->data);
-  }
-  picture.image->data = nullptr;
-  XDestroyImage(picture.image);
-  picture.image = nullptr;
-}
+// How long a wait for the server goes on with nothing arriving before it is
+// taken for lost: a put that raised an error is known after a round trip;
+// a present completes at a refresh, and an unmapped window's at a slow one.
+constexpr int lostPutMs = 100;
+constexpr int lostPresentMs = 2000;
 
-bool createSharedPicture(Picture& picture, std::uint32_t width, std::uint32_t height) {
-  Display* display = connection.display;
-  XImage* image = XShmCreateImage(display, output.visual, static_cast<unsigned>(output.depth),
-                                  ZPixmap, nullptr, &picture.segment, width, height);
-  if (image == nullptr) return false;
-  const std::size_t bytes = static_cast<std::size_t>(image->bytes_per_line) * height;
-  picture.segment.shmid = shmget(IPC_PRIVATE, bytes, IPC_CREAT | 0600);
-  if (picture.segment.shmid < 0) {
-    XDestroyImage(image);
-    return false;
-  }
-  picture.segment.shmaddr = static_cast<char*>(shmat(picture.segment.shmid, nullptr, 0));
-  if (picture.segment.shmaddr == reinterpret_cast<char*>(-1)) {
-    shmctl(picture.segment.shmid, IPC_RMID, nullptr);
-    XDestroyImage(image);
-    return false;
-  }
-  picture.segment.readOnly = True;
-  image->data = picture.segment.shmaddr;
-  const unsigned long errors = connection.errorCount;
-  XShmAttach(display, &picture.segment);
-  const bool attached = !failedSince(errors);
-  // Gone with the last detach, even when the process dies.
-  shmctl(picture.segment.shmid, IPC_RMID, nullptr);
-  if (!attached) {
-    shmdt(picture.segment.shmaddr);
-    image->data = nullptr;
-    XDestroyImage(image);
-    return false;
-  }
-  picture.image = image;
-  picture.shared = true;
-  return true;
-}
-
-bool createPicture(Picture& picture, std::uint32_t width, std::uint32_t height, bool shared) {
-  if (shared) return createSharedPicture(picture, width, height);
-  XImage* image = XCreateImage(connection.display, output.visual,
-                               static_cast<unsigned>(output.depth), ZPixmap, 0, nullptr, width,
-                               height, 32, 0);
-  if (image == nullptr) return false;
-  image->data =
-      static_cast<char*>(std::calloc(static_cast<std::size_t>(image->bytes_per_line) * height, 1));
-  if (image->data == nullptr) {
-    XDestroyImage(image);
-    return false;
-  }
-  picture.image = image;
-  picture.shared = false;
-  return true;
+Picture& shownPicture(Buffer& buffer) {
+  return chain.placement.scale > 1 ? buffer.scaled : buffer.pixels;
 }
 
 // Puts the picture at its place in the child window.
 void put(Picture& picture) {
   Display* display = connection.display;
-  const Placement& at = chain.placement;
   const auto width = static_cast<unsigned>(picture.image->width);
   const auto height = static_cast<unsigned>(picture.image->height);
-  const int x = static_cast<int>(at.left);
-  const int y = static_cast<int>(at.top);
-  if (picture.shared) {
+  const int x = chain.placement.left;
+  const int y = chain.placement.top;
+  if (picture.kind == PictureKind::sharedImage) {
     ++picture.inFlight;
     XShmPutImage(display, output.child, output.gc, picture.image, 0, 0, x, y, width, height, True);
+  } else if (picture.kind == PictureKind::sharedPixmap) {
+    XCopyArea(display, picture.pixmap, output.child, output.gc, 0, 0, width, height, x, y);
   } else {
     // Xlib copies the pixels into its request: nothing to wait for.
     XPutImage(display, output.child, output.gc, picture.image, 0, 0, x, y, width, height);
@@ -126,16 +69,31 @@ void put(Picture& picture) {
   XFlush(display);
 }
 
-Picture& shownPicture(Buffer& buffer) {
-  return chain.placement.scale > 1 ? buffer.scaled : buffer.pixels;
+void onPresentEvent(XEvent& event) {
+  XGenericEventCookie& cookie = event.xcookie;
+  if (!XGetEventData(connection.display, &cookie)) return;
+  if (cookie.evtype == PresentIdleNotify) {
+    const auto* idle = static_cast<XPresentIdleNotifyEvent*>(cookie.data);
+    for (Buffer& buffer : chain.buffers) {
+      for (Picture* picture : {&buffer.pixels, &buffer.scaled}) {
+        if (picture->pixmap == idle->pixmap && picture->inFlight > 0) --picture->inFlight;
+      }
+    }
+  } else if (cookie.evtype == PresentCompleteNotify && chain.presentsPending > 0) {
+    --chain.presentsPending;
+  }
+  XFreeEventData(connection.display, &cookie);
 }
 
-void handleEvent(const XEvent& event) {
-  if (event.type == connection.shmEventBase + ShmCompletion) {
+void handleEvent(XEvent& event) {
+  if (event.type == GenericEvent && event.xcookie.extension == connection.presentOpcode) {
+    onPresentEvent(event);
+  } else if (event.type == connection.shmEventBase + ShmCompletion) {
     const auto& done = reinterpret_cast<const XShmCompletionEvent&>(event);
     for (Buffer& buffer : chain.buffers) {
       for (Picture* picture : {&buffer.pixels, &buffer.scaled}) {
-        if (picture->shared && picture->segment.shmseg == done.shmseg && picture->inFlight > 0) {
+        if (picture->kind == PictureKind::sharedImage &&
+            picture->segment.shmseg == done.shmseg && picture->inFlight > 0) {
           --picture->inFlight;
         }
       }
@@ -145,8 +103,8 @@ void handleEvent(const XEvent& event) {
     // The server cleared what was hidden to black: show the front again.
     Buffer& front = chain.buffers[1 - chain.back];
     if (front.pixels.image != nullptr) put(shownPicture(front));
-  } else if (event.type == ConfigureNotify && output.child != None) {
-    placeChild();
+  } else if (isMonitorChange(event) || event.type == ConfigureNotify) {
+    chain.refit = true;
   }
 }
 
@@ -159,48 +117,88 @@ void handlePendingEvents() {
   }
 }
 
-// Waits until the server has read every put of the picture. A put whose
-// window is gone fails, and no ShmCompletion will ever come for it (its
-// error has been handled, which clears the count). So when nothing has
-// arrived for a while, a round trip tells: the server sends a completion
-// while it runs the put, so one not queued after the round trip never comes.
-void waitUntilRead(Picture& picture) {
+// Handles events until `done` holds. When nothing has arrived for a while,
+// a round trip brings any error (whose handling forgets what is in flight);
+// when still nothing comes, what is waited for is taken for lost.
+template <typename Done>
+void waitUntil(Done done) {
   Display* display = connection.display;
-  while (picture.inFlight > 0) {
+  const int lostMs = chain.present ? lostPresentMs : lostPutMs;
+  int quietMs = 0;
+  while (!done()) {
     if (XPending(display) > 0) {
       XEvent event;
       XNextEvent(display, &event);
       handleEvent(event);
+      quietMs = 0;
       continue;
     }
     pollfd socket{ConnectionNumber(display), POLLIN, 0};
-    if (poll(&socket, 1, 100) == 0) {
+    if (poll(&socket, 1, lostPutMs) == 0) {
+      quietMs += lostPutMs;
       XSync(display, False);
-      if (XPending(display) == 0) {
-        picture.inFlight = 0;
-      }
+      if (XPending(display) == 0 && quietMs >= lostMs) forgetPutsInFlight();
     }
   }
 }
 
-bool createBuffers(bool shared) {
+void releaseBuffers() {
+  for (Buffer& buffer : chain.buffers) {
+    releasePicture(buffer.pixels);
+    releasePicture(buffer.scaled);
+  }
+}
+
+bool createBuffers() {
   const std::uint32_t scale = chain.placement.scale;
   bool made = true;
   for (Buffer& buffer : chain.buffers) {
     // At a larger scale the mode-sized buffers stay in this process.
-    made = made && createPicture(buffer.pixels, chain.width, chain.height, shared && scale == 1);
+    made = made && createPicture(buffer.pixels, chain.width, chain.height,
+                                 scale == 1 ? chain.shownKind : PictureKind::plain);
     if (scale > 1) {
-      made = made &&
-             createPicture(buffer.scaled, chain.width * scale, chain.height * scale, shared);
+      made = made && createPicture(buffer.scaled, chain.width * scale, chain.height * scale,
+                                   chain.shownKind);
     }
   }
-  if (!made) {
-    for (Buffer& buffer : chain.buffers) {
-      releasePicture(buffer.pixels);
-      releasePicture(buffer.scaled);
-    }
-  }
+  if (!made) releaseBuffers();
   return made;
+}
+
+// Follows the window to its monitor and the picture to the monitor's size:
+// the buffers are made again, with what they hold, when the scale changed.
+void refit() {
+  chain.refit = false;
+  const Area monitor = followMonitor();
+  const Placement placement = followPicture(chain.width, chain.height, monitor.width,
+                                            monitor.height);
+  if (placement.scale != chain.placement.scale) {
+    waitUntil([] {
+      for (Buffer& buffer : chain.buffers) {
+        if (buffer.pixels.inFlight > 0 || buffer.scaled.inFlight > 0) return false;
+      }
+      return true;
+    });
+    std::vector<char> kept[2];
+    for (int i = 0; i < 2; ++i) {
+      const XImage* image = chain.buffers[i].pixels.image;
+      kept[i].assign(image->data, image->data + std::size_t(image->bytes_per_line) * image->height);
+    }
+    releaseBuffers();
+    chain.placement = placement;
+    if (!createBuffers()) {
+      // Shared memory ran out: plain pictures need none.
+      chain.shownKind = PictureKind::plain;
+      chain.present = false;
+      if (!createBuffers()) endWithReport("Error (Corvane): out of memory\n", "Corvane Native");
+    }
+    for (int i = 0; i < 2; ++i) {
+      std::memcpy(chain.buffers[i].pixels.image->data, kept[i].data(), kept[i].size());
+    }
+  }
+  chain.placement = placement;
+  // What was shown elsewhere in the window goes.
+  XClearWindow(connection.display, output.child);
 }
 
 }  // namespace
@@ -214,16 +212,34 @@ bool createFlipChain(std::uint32_t width, std::uint32_t height, const Placement&
   int major = 0, minor = 0;
   Bool pixmaps = False;
   int opcode = 0, eventBase = 0, errorBase = 0;
-  chain.useShm = XShmQueryVersion(display, &major, &minor, &pixmaps) &&
-                 XQueryExtension(display, "MIT-SHM", &opcode, &eventBase, &errorBase);
-  if (chain.useShm) {
+  const bool shm = XShmQueryVersion(display, &major, &minor, &pixmaps) &&
+                   XQueryExtension(display, "MIT-SHM", &opcode, &eventBase, &errorBase);
+  if (shm) {
     connection.shmEventBase = XShmGetEventBase(display);
     connection.shmOpcode = opcode;
-    if (createBuffers(true)) return true;
-    // The server cannot reach our shared memory (a remote display): plain puts.
-    chain.useShm = false;
   }
-  return createBuffers(false);
+  int presentOpcode = 0;
+  const bool present = shm && pixmaps && chain.presentAllowed &&
+                       XPresentQueryExtension(display, &presentOpcode, &eventBase, &errorBase);
+  watchMonitors(display);
+  if (present) {
+    connection.presentOpcode = presentOpcode;
+    chain.shownKind = PictureKind::sharedPixmap;
+    chain.present = true;
+    if (createBuffers()) {
+      XPresentSelectInput(display, output.child,
+                          PresentCompleteNotifyMask | PresentIdleNotifyMask);
+      return true;
+    }
+  }
+  chain.present = false;
+  if (shm) {
+    chain.shownKind = PictureKind::sharedImage;
+    if (createBuffers()) return true;
+  }
+  // The server cannot reach our shared memory (a remote display): plain puts.
+  chain.shownKind = PictureKind::plain;
+  return createBuffers();
 }
 
 void forgetPutsInFlight() {
@@ -231,7 +247,14 @@ void forgetPutsInFlight() {
     buffer.pixels.inFlight = 0;
     buffer.scaled.inFlight = 0;
   }
+  chain.presentsPending = 0;
 }
+
+void usePresentWhereOffered(bool allowed) { chain.presentAllowed = allowed; }
+
+bool pacedByPresent() { return chain.present; }
+
+Placement currentPlacement() { return chain.placement; }
 
 }  // namespace x11
 
@@ -239,33 +262,46 @@ bool lockBackBuffer(LockedBuffer& locked) {
   using namespace x11;
   Buffer& buffer = chain.buffers[chain.back];
   // At scale 1 the server reads this very memory: never hand it out while a
-  // put of it may still be in progress.
-  if (chain.placement.scale == 1) waitUntilRead(buffer.pixels);
+  // put or present of it may still be read.
+  if (chain.placement.scale == 1) waitUntil([&] { return buffer.pixels.inFlight == 0; });
   locked.pixels = reinterpret_cast<std::uint8_t*>(buffer.pixels.image->data);
   locked.pitch = buffer.pixels.image->bytes_per_line;
   locked.width = chain.width;
   locked.height = chain.height;
-  // Buffers on X are never taken away.
+  // Buffers on X are never taken away; a new scale keeps what they hold.
   locked.contentLost = false;
   return true;
 }
 
 bool presentFrame() {
   using namespace x11;
+  handlePendingEvents();
+  if (chain.refit) refit();
   Buffer& buffer = chain.buffers[chain.back];
   const std::uint32_t scale = chain.placement.scale;
+  x11::Picture& shown = shownPicture(buffer);
   if (scale > 1) {
     // Putting bands of the scaled picture as they are scaled was measured
     // slower on Xvfb than one put of the whole.
-    waitUntilRead(buffer.scaled);
+    waitUntil([&] { return shown.inFlight == 0; });
     const XImage* from = buffer.pixels.image;
-    XImage* to = buffer.scaled.image;
+    XImage* to = shown.image;
     scalePicture(reinterpret_cast<const std::uint8_t*>(from->data), from->bytes_per_line,
                  reinterpret_cast<std::uint8_t*>(to->data), to->bytes_per_line, chain.width,
                  chain.height, output.bitsPerPixel / 8, scale);
-    put(buffer.scaled);
+  }
+  if (chain.present) {
+    // A flip waits for the one before it to reach the screen: one frame a
+    // refresh, each shown whole at a refresh.
+    waitUntil([] { return chain.presentsPending == 0; });
+    ++shown.inFlight;
+    ++chain.presentsPending;
+    XPresentPixmap(connection.display, output.child, shown.pixmap, ++chain.serial, None, None,
+                   chain.placement.left, chain.placement.top, None, None, None, PresentOptionNone,
+                   0, 0, 0, nullptr, 0);
+    XFlush(connection.display);
   } else {
-    put(buffer.pixels);
+    put(shown);
   }
   chain.back = 1 - chain.back;
   handlePendingEvents();

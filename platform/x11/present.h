@@ -1,7 +1,8 @@
 // The flip chain on X: two buffers of the mode's size in this process (in
-// memory shared with the server where it can reach it), shown by putting
-// them into our child window, scaled by a whole number where the screen
-// allows.
+// memory shared with the server where it can reach it), shown in our child
+// window scaled by a whole number where the monitor allows. Where the
+// server has the Present extension a flip is presented for the display's
+// next refresh; elsewhere it is put into the window at once.
 #pragma once
 
 #include <cstdint>
@@ -14,7 +15,18 @@ namespace x11 {
 // in the child window. False when they cannot be made.
 bool createFlipChain(std::uint32_t width, std::uint32_t height, const Placement& placement);
 
-// Stops waiting for puts to complete: one the server refused never will.
+// Stops waiting for puts and presents to be read: one the server refused
+// never will be.
 void forgetPutsInFlight();
+
+// Whether a flip chain made from now on may present (true by default); the
+// backend's own tests take the path of servers without Present with false.
+void usePresentWhereOffered(bool allowed);
+
+// True when the flip chain presents its frames.
+bool pacedByPresent();
+
+// Where the picture is shown now.
+Placement currentPlacement();
 
 }  // namespace x11

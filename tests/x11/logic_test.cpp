@@ -106,6 +106,54 @@ TEST(X11Logic, ThePictureIsScaledByTheLargestWholeNumberAndCentred) {
   }
 }
 
+TEST(X11Logic, AfterASizeChangeAPictureTooLargeIsShownAtScaleOneCutEquallyOnBothSides) {
+  struct Case {
+    std::uint32_t modeWidth, modeHeight, screenWidth, screenHeight;
+    x11::Placement expected;
+  };
+  const Case cases[] = {
+      {640, 480, 1600, 1200, {2, 160, 120}},  // fits: as at set-up
+      {640, 480, 1024, 768, {1, 192, 144}},
+      {1200, 880, 1024, 768, {1, -88, -56}},  // 176 and 112 cut, half on each side
+      {641, 481, 640, 480, {1, 0, 0}},        // the odd pixel is cut on the right
+      {643, 483, 640, 480, {1, -1, -1}},
+      {640, 480, 2000, 400, {1, 680, -40}},   // wider but lower: centred across, cut down
+      {1, 1, 1, 1, {1, 0, 0}},
+  };
+  for (const Case& c : cases) {
+    const x11::Placement p =
+        x11::followPicture(c.modeWidth, c.modeHeight, c.screenWidth, c.screenHeight);
+    EXPECT_EQ(p.scale, c.expected.scale)
+        << c.modeWidth << "x" << c.modeHeight << " on " << c.screenWidth << "x" << c.screenHeight;
+    EXPECT_EQ(p.left, c.expected.left) << c.modeWidth << " on " << c.screenWidth;
+    EXPECT_EQ(p.top, c.expected.top) << c.modeHeight << " on " << c.screenHeight;
+  }
+}
+
+TEST(X11Logic, TheMonitorThatHoldsAWindowIsTheOneUnderItsCentreElseTheOneItOverlapsMost) {
+  // Two monitors side by side, of different heights, and one below them.
+  const x11::Area monitors[] = {{0, 0, 1024, 768}, {1024, 0, 1280, 1024}, {0, 1024, 800, 600}};
+  struct Case {
+    x11::Area window;
+    std::size_t expected;
+  };
+  const Case cases[] = {
+      {{10, 10, 300, 200}, 0},
+      {{1100, 50, 300, 200}, 1},
+      {{0, 0, 2304, 1024}, 1},     // the whole screen: its centre is on the right one
+      {{900, 0, 300, 200}, 1},     // across the seam, the centre (1050) on the right
+      {{800, 0, 400, 200}, 0},     // the centre at 1000: the left one
+      {{100, 900, 300, 300}, 2},   // below the left monitor, centre on the lower one
+      {{900, 780, 200, 200}, 1},   // centre (1000, 880) on none: the most overlap
+      {{-500, -500, 100, 100}, 0}, // on none, overlapping none: the first
+      {{10, 1100, 100, 100}, 2},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(x11::monitorHolding(monitors, 3, c.window), c.expected)
+        << c.window.x << "," << c.window.y << " " << c.window.width << "x" << c.window.height;
+  }
+}
+
 // Scales a picture of distinct pixels into a target whose rows are padded,
 // and checks every target pixel and that the padding is untouched.
 template <typename Pixel>

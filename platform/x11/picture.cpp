@@ -1,0 +1,99 @@
+#include "picture.h"
+
+#include <X11/Xutil.h>
+#include <sys/ipc.h>
+#include <sys/shm.h>
+
+#include <cstdlib>
+
+#include "connection.h"
+#include "fullscreen.h"
+
+namespace x11 {
+
+namespace {
+
+bool createShared(Picture& picture, std::uint32_t width, std::uint32_t height, bool pixmap) {
+  Display* display = connection.display;
+  XImage* image = XShmCreateImage(display, output.visual, static_cast<unsigned>(output.depth),
+                                  ZPixmap, nullptr, &picture.segment, width, height);
+  if (image == nullptr) return false;
+  const std::size_t bytes = static_cast<std::size_t>(image->bytes_per_line) * height;
+  picture.segment.shmid = shmget(IPC_PRIVATE, bytes, IPC_CREAT | 0600);
+  if (picture.segment.shmid < 0) {
+    XDestroyImage(image);
+    return false;
+  }
+  picture.segment.shmaddr = static_cast<char*>(shmat(picture.segment.shmid, nullptr, 0));
+  if (picture.segment.shmaddr == reinterpret_cast<char*>(-1)) {
+    shmctl(picture.segment.shmid, IPC_RMID, nullptr);
+    XDestroyImage(image);
+    return false;
+  }
+  picture.segment.readOnly = True;
+  image->data = picture.segment.shmaddr;
+  const unsigned long errors = connection.errorCount;
+  XShmAttach(display, &picture.segment);
+  Pixmap shared = None;
+  if (pixmap) {
+    shared = XShmCreatePixmap(display, output.child, image->data, &picture.segment, width, height,
+                              static_cast<unsigned>(output.depth));
+  }
+  const bool attached = !failedSince(errors);
+  // Gone with the last detach, even when the process dies.
+  shmctl(picture.segment.shmid, IPC_RMID, nullptr);
+  if (!attached) {
+    if (shared != None) XFreePixmap(display, shared);
+    XShmDetach(display, &picture.segment);
+    shmdt(picture.segment.shmaddr);
+    image->data = nullptr;
+    XDestroyImage(image);
+    return false;
+  }
+  picture.image = image;
+  picture.pixmap = shared;
+  picture.kind = pixmap ? PictureKind::sharedPixmap : PictureKind::sharedImage;
+  return true;
+}
+
+}  // namespace
+
+bool createPicture(Picture& picture, std::uint32_t width, std::uint32_t height, PictureKind kind) {
+  picture.inFlight = 0;
+  if (kind != PictureKind::plain) {
+    return createShared(picture, width, height, kind == PictureKind::sharedPixmap);
+  }
+  XImage* image = XCreateImage(connection.display, output.visual,
+                               static_cast<unsigned>(output.depth), ZPixmap, 0, nullptr, width,
+                               height, 32, 0);
+  if (image == nullptr) return false;
+  image->data =
+      static_cast<char*>(std::calloc(static_cast<std::size_t>(image->bytes_per_line) * height, 1));
+  if (image->data == nullptr) {
+    XDestroyImage(image);
+    return false;
+  }
+  picture.image = image;
+  picture.kind = PictureKind::plain;
+  return true;
+}
+
+void releasePicture(Picture& picture) {
+  if (picture.image == nullptr) return;
+  if (picture.kind == PictureKind::plain) {
+    std::free(picture.image->data);
+  } else {
+    if (picture.pixmap != None) XFreePixmap(connection.display, picture.pixmap);
+    XShmDetach(connection.display, &picture.segment);
+    // The server is done with the segment once it has run the detach.
+    XSync(connection.display, False);
+    shmdt(picture.segment.shmaddr);
+  }
+  picture.pixmap = None;
+  picture.image->data = nullptr;
+  XDestroyImage(picture.image);
+  picture.image = nullptr;
+  picture.inFlight = 0;
+}
+
+}  // namespace x11
