@@ -30,7 +30,8 @@ bool createShared(Picture& picture, std::uint32_t width, std::uint32_t height, b
     XDestroyImage(image);
     return false;
   }
-  picture.segment.readOnly = True;
+  // The server makes pixmaps only of segments it may write (it never does here).
+  picture.segment.readOnly = pixmap ? False : True;
   image->data = picture.segment.shmaddr;
   const unsigned long errors = connection.errorCount;
   XShmAttach(display, &picture.segment);

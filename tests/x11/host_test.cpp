@@ -11,7 +11,9 @@
 
 #include <unistd.h>
 
+#include <chrono>
 #include <csignal>
+#include <cstdlib>
 #include <cstdint>
 #include <cstring>
 #include <random>
@@ -22,6 +24,7 @@
 #include "connection.h"
 #include "fake_jni.h"
 #include "javah/Corvane.h"
+#include "present.h"
 #include "window.h"
 
 namespace {
@@ -79,6 +82,40 @@ std::string property(Window window, const char* name) {
 
 // The window set-up took over, for the tests after it.
 Window takenOver = 0;
+
+bool withoutPresent() { return std::getenv("CORVANE_TEST_WITHOUT_PRESENT") != nullptr; }
+
+// Counts the pixels of the screen's `area` that differ from what a frame of
+// `pixels` (width x height at `offset`, rows `scansize` apart) shows there
+// when its top left corner is at (frameLeft, frameTop) and black around it;
+// reports the first few.
+int wrongPixels(const std::vector<jint>& pixels, int offset, int scansize, int width, int height,
+                int frameLeft, int frameTop, int areaX, int areaY, int areaWidth,
+                int areaHeight) {
+  Display* d = own();
+  XSync(d, False);
+  XImage* shot = XGetImage(d, DefaultRootWindow(d), areaX, areaY,
+                           static_cast<unsigned>(areaWidth), static_cast<unsigned>(areaHeight),
+                           AllPlanes, ZPixmap);
+  if (shot == nullptr) return -1;
+  int wrong = 0;
+  for (int y = 0; y < areaHeight; ++y) {
+    for (int x = 0; x < areaWidth; ++x) {
+      const int fx = areaX + x - frameLeft, fy = areaY + y - frameTop;
+      const bool inFrame = fx >= 0 && fx < width && fy >= 0 && fy < height;
+      const auto expected =
+          inFrame ? static_cast<unsigned long>(pixels[offset + fy * scansize + fx]) & 0xFFFFFF : 0;
+      if ((XGetPixel(shot, x, y) & 0xFFFFFF) != expected && wrong++ < 5) {
+        ADD_FAILURE() << "pixel " << areaX + x << "," << areaY + y << ": " << std::hex
+                      << XGetPixel(shot, x, y) << " instead of " << expected;
+      }
+    }
+  }
+  XDestroyImage(shot);
+  return wrong;
+}
+
+int run(const std::string& command) { return std::system(command.c_str()); }
 
 // Ends the process with a message if a call has not returned in time: a
 // hang inside the library must fail the test, not stall the run.
@@ -155,9 +192,12 @@ TEST(X11Host, SetUpTakesOverTheWindowAndFramesReachTheScreen) {
   XDestroyWindow(d, check);
   XSync(d, False);
 
+  // The run without Present takes the path of servers that lack it.
+  x11::usePresentWhereOffered(!withoutPresent());
   FakeJni jni;
   Java_Corvane_initScreen(jni.env(), nullptr, 631, 479, jni.string(u"Host Fr\u00e4me"));
   ASSERT_EQ(jni.pendingClass(), "") << jni.pendingMessage();
+  EXPECT_EQ(x11::pacedByPresent(), !withoutPresent());
   EXPECT_EQ(property(frame, "WM_NAME"), "Found Window!");
   EXPECT_EQ(property(frame, "_NET_WM_NAME"), "Found Window!");
   XWindowAttributes attributes;
@@ -178,27 +218,73 @@ TEST(X11Host, SetUpTakesOverTheWindowAndFramesReachTheScreen) {
     Java_Corvane_pixelsToScreen(jni.env(), nullptr, 0, 0, width, height, array, offset, scansize);
   }
   ASSERT_EQ(jni.pendingClass(), "");
-  XSync(d, False);
-  XImage* shot = XGetImage(d, RootWindow(d, screen), 0, 0, static_cast<unsigned>(screenWidth),
-                           static_cast<unsigned>(screenHeight), AllPlanes, ZPixmap);
-  ASSERT_NE(shot, nullptr);
   // The 640x480 mode at scale 1, centred; the frame 4 columns into it.
   const int modeLeft = (screenWidth - 640) / 2, modeTop = (screenHeight - 480) / 2;
-  int wrong = 0;
-  for (int y = 0; y < screenHeight; ++y) {
-    for (int x = 0; x < screenWidth; ++x) {
-      const int fx = x - modeLeft - 4, fy = y - modeTop;
-      const bool inFrame = fx >= 0 && fx < width && fy >= 0 && fy < height;
-      const auto expected =
-          inFrame ? static_cast<unsigned long>(pixels[offset + fy * scansize + fx]) & 0xFFFFFF : 0;
-      if ((XGetPixel(shot, x, y) & 0xFFFFFF) != expected && wrong++ < 5) {
-        ADD_FAILURE() << "pixel " << x << "," << y << ": " << std::hex << XGetPixel(shot, x, y)
-                      << " instead of " << expected;
-      }
-    }
+  EXPECT_EQ(wrongPixels(pixels, offset, scansize, width, height, modeLeft + 4, modeTop, 0, 0,
+                        screenWidth, screenHeight),
+            0);
+  EXPECT_EQ(processWideErrors, 0);
+}
+
+TEST(X11Host, WithPresentFramesArePacedByTheDisplaysRefresh) {
+  ASSERT_NE(takenOver, 0u) << "needs the set-up of the test before";
+  if (withoutPresent()) GTEST_SKIP() << "frames are put at once without Present";
+  FakeJni jni;
+  jintArray array = jni.array(std::vector<jint>(64 * 64, 0x654321));
+  Java_Corvane_pixelsToScreen(jni.env(), nullptr, 0, 0, 64, 64, array, 0, 64);
+  // Each frame waits for the one before it to reach the screen: 60 more take
+  // at least 60 refreshes of Xvfb's 60 Hz clock (59.95 to 60.35 Hz measured).
+  const auto start = std::chrono::steady_clock::now();
+  for (int f = 0; f < 60; ++f) {
+    Java_Corvane_pixelsToScreen(jni.env(), nullptr, 0, 0, 64, 64, array, 0, 64);
   }
-  EXPECT_EQ(wrong, 0);
-  XDestroyImage(shot);
+  const double seconds =
+      std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+  EXPECT_GE(seconds, 60 / 61.0);
+}
+
+TEST(X11Host, ThePictureFollowsItsMonitorWhenTheMonitorsChange) {
+  ASSERT_NE(takenOver, 0u) << "needs the set-up of the test before";
+  Display* d = own();
+  FakeJni jni;
+  std::mt19937 random(5);
+  std::vector<jint> pixels(640 * 480);
+  for (jint& p : pixels) p = static_cast<jint>(random());
+  jintArray array = jni.array(pixels);
+  struct Case {
+    const char* monitor;  // xrandr --setmonitor geometry
+    int x, y, width, height;
+  };
+  const Case cases[] = {
+      {"700/185x500/132+100+50", 100, 50, 700, 500},  // fits: scale 1 centred on it
+      {"600/158x400/105+20+30", 20, 30, 600, 400},    // shrunk below the mode: cut equally
+  };
+  for (const Case& c : cases) {
+    // The server refuses to redefine a monitor: it goes first.
+    run("xrandr --delmonitor HOST 2>/dev/null");
+    ASSERT_EQ(run(std::string("xrandr --setmonitor HOST ") + c.monitor + " screen >/dev/null"), 0);
+    for (int f = 0; f < 4; ++f) {
+      Java_Corvane_pixelsToScreen(jni.env(), nullptr, 0, 0, 640, 480, array, 0, 640);
+    }
+    ASSERT_EQ(jni.pendingClass(), "");
+    XWindowAttributes attributes;
+    XGetWindowAttributes(d, takenOver, &attributes);
+    EXPECT_EQ(attributes.x, c.x);
+    EXPECT_EQ(attributes.y, c.y);
+    EXPECT_EQ(attributes.width, c.width);
+    EXPECT_EQ(attributes.height, c.height);
+    EXPECT_EQ(wrongPixels(pixels, 0, 640, 640, 480, c.x + (c.width - 640) / 2,
+                          c.y + (c.height - 480) / 2, c.x, c.y, c.width, c.height),
+              0)
+        << c.monitor;
+  }
+  ASSERT_EQ(run("xrandr --delmonitor HOST"), 0);
+  for (int f = 0; f < 3; ++f) {
+    Java_Corvane_pixelsToScreen(jni.env(), nullptr, 0, 0, 640, 480, array, 0, 640);
+  }
+  XWindowAttributes attributes;
+  XGetWindowAttributes(d, takenOver, &attributes);
+  EXPECT_EQ(attributes.width, DisplayWidth(d, DefaultScreen(d)));
   EXPECT_EQ(processWideErrors, 0);
 }
 
