@@ -31,9 +31,17 @@ set(x11_junit -jar /usr/share/java/junit-platform-console-standalone.jar
     --disable-banner --disable-ansi-colors --fail-if-no-tests --details=tree
     --class-path ${x11_classes}:${x11_test_classes})
 
-# name, screen, window manager, where the 640x480 mode lands: scale, left, top
-# (a name ending in .noshm: a server without MIT-SHM, as a remote display is)
+# name, screen, window manager, where the 640x480 mode lands on the monitor:
+# scale, left, top; and for a screen of two monitors (a name starting with
+# twin), the monitor that holds the frame and where the frame opens (a name
+# ending in .noshm: a server without MIT-SHM, as a remote display is)
+set(x11_twin_monitors "LEFT 1024/271x768/203+0+0 screen,RIGHT 1280/338x1024/270+1024+0 none")
 set(x11_screens
+  "twin.left 2304x1024x24 none 1 192 144 0,0,1024,768 100,100"
+  "twin.right 2304x1024x24 none 2 0 32 1024,0,1280,1024 1300,200"
+  "twin.left.openbox 2304x1024x24 openbox 1 192 144 0,0,1024,768 100,100"
+  "twin.right.openbox 2304x1024x24 openbox 2 0 32 1024,0,1280,1024 1300,200"
+  "stalewm 1024x768x24 openbox-gone 1 192 144"
   "plain 1024x768x24 none 1 192 144"
   "openbox 1024x768x24 openbox 1 192 144"
   "scale2 1280x960x24 openbox 2 0 0"
@@ -52,13 +60,20 @@ foreach(entry ${x11_screens})
   list(GET fields 5 top)
   string(REGEX MATCH "[0-9]+$" depth "${screen}")
   set(server_args "")
+  set(monitor_args "")
   if(name MATCHES "noshm$")
     set(server_args "CORVANE_XVFB_ARGS=-extension MIT-SHM")
+  endif()
+  if(name MATCHES "^twin")
+    list(GET fields 6 monitor)
+    list(GET fields 7 frame_at)
+    set(server_args "CORVANE_XVFB_MONITORS=${x11_twin_monitors}")
+    set(monitor_args -Dcorvane.monitor=${monitor} -Dcorvane.frameAt=${frame_at})
   endif()
   add_test(NAME x11.jvm.screen.${name}
     COMMAND env ${server_args} ${on_xvfb} ${screen} ${wm} ${x11_java}
             -Dcorvane.scale=${scale} -Dcorvane.left=${left} -Dcorvane.top=${top}
-            -Dcorvane.depth=${depth} ${x11_junit} --select-class X11ScreenTest)
+            -Dcorvane.depth=${depth} ${monitor_args} ${x11_junit} --select-class X11ScreenTest)
 endforeach()
 add_test(NAME x11.jvm.fatal
   COMMAND ${on_xvfb} 640x480x24 openbox ${x11_java} ${x11_junit} --select-class X11FatalTest)

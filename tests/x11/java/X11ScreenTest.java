@@ -5,6 +5,9 @@ import static org.junit.jupiter.api.Assertions.assertTrue;
 import java.awt.Color;
 import java.awt.Frame;
 import java.awt.Graphics;
+import java.awt.GraphicsDevice;
+import java.awt.GraphicsEnvironment;
+import java.awt.Point;
 import java.awt.Rectangle;
 import java.awt.Robot;
 import java.awt.Toolkit;
@@ -14,6 +17,7 @@ import java.awt.event.KeyEvent;
 import java.awt.event.MouseAdapter;
 import java.awt.event.MouseEvent;
 import java.awt.image.BufferedImage;
+import java.io.File;
 import java.io.IOException;
 import java.nio.charset.StandardCharsets;
 import java.util.Random;
@@ -21,6 +25,7 @@ import java.util.concurrent.ArrayBlockingQueue;
 import java.util.concurrent.BlockingQueue;
 import java.util.concurrent.TimeUnit;
 import java.util.concurrent.atomic.AtomicInteger;
+import javax.imageio.ImageIO;
 import org.junit.jupiter.api.AfterAll;
 import org.junit.jupiter.api.BeforeAll;
 import org.junit.jupiter.api.MethodOrderer;
@@ -30,9 +35,12 @@ import org.junit.jupiter.api.TestMethodOrder;
 
 /**
  * A real AWT frame taken over on a real X server (run by tests/x11/on-xvfb, with or without a
- * window manager). The screen's expected picture placement comes from system properties:
- * corvane.scale, corvane.left and corvane.top (where the 640x480 mode lands on this screen), and
- * corvane.depth (24 or 16).
+ * window manager, or under XWayland by tests/x11/on-weston). The expected picture placement comes
+ * from system properties: corvane.scale, corvane.left and corvane.top (where the 640x480 mode lands
+ * on the monitor), corvane.depth (24 or 16), corvane.monitor ("x,y,width,height" of the monitor
+ * that holds the frame; the whole screen without it) and corvane.frameAt ("x,y" where the frame is
+ * opened). With corvane.shot=window the picture is read from the taken-over window instead of the
+ * root (which XWayland does not let be read).
  */
 @TestMethodOrder(MethodOrderer.OrderAnnotation.class)
 class X11ScreenTest {
@@ -45,6 +53,10 @@ class X11ScreenTest {
   static final int left = Integer.getInteger("corvane.left");
   static final int top = Integer.getInteger("corvane.top");
   static final int depth = Integer.getInteger("corvane.depth");
+  static final boolean shotOfWindow = "window".equals(System.getProperty("corvane.shot"));
+  static Rectangle monitor;
+  /** The screen outside the monitor before set-up, as the screen stores it. */
+  static int[] before;
 
   static Frame frame;
   static Robot robot;
@@ -88,6 +100,23 @@ class X11ScreenTest {
           }
         });
     frame.setSize(400, 300);
+    String at = System.getProperty("corvane.frameAt");
+    if (at != null) {
+      String[] xy = at.split(",");
+      frame.setLocation(Integer.parseInt(xy[0]), Integer.parseInt(xy[1]));
+    }
+    String area = System.getProperty("corvane.monitor");
+    if (area != null) {
+      String[] m = area.split(",");
+      monitor =
+          new Rectangle(
+              Integer.parseInt(m[0]),
+              Integer.parseInt(m[1]),
+              Integer.parseInt(m[2]),
+              Integer.parseInt(m[3]));
+    } else {
+      monitor = wholeScreen();
+    }
     frame.setVisible(true);
     Toolkit.getDefaultToolkit().sync();
     robot = new Robot();
@@ -142,14 +171,46 @@ class X11ScreenTest {
     return argb & 0xFFFFFF;
   }
 
-  static int[] screenshot() {
-    Rectangle all = new Rectangle(Toolkit.getDefaultToolkit().getScreenSize());
-    BufferedImage image = robot.createScreenCapture(all);
-    int[] rgb = image.getRGB(0, 0, all.width, all.height, null, 0, all.width);
+  /** The whole screen, or under XWayland the taken-over window, as the screen stores it. */
+  static int[] screenshot() throws Exception {
+    BufferedImage image;
+    if (shotOfWindow) {
+      // The window covers the monitor: its pixels are the monitor's.
+      File file = File.createTempFile("corvane-shot", ".png");
+      try {
+        run("import", "-window", windowNamed("^Found Window!$"), file.getPath());
+        image = ImageIO.read(file);
+      } finally {
+        file.delete();
+      }
+    } else {
+      image = robot.createScreenCapture(wholeScreen());
+    }
+    int[] rgb = image.getRGB(0, 0, image.getWidth(), image.getHeight(), null, 0, image.getWidth());
     for (int i = 0; i < rgb.length; i++) {
       rgb[i] = onScreen(rgb[i]);
     }
     return rgb;
+  }
+
+  /** The width of what screenshot() returns. */
+  static int shotWidth() {
+    return shotOfWindow ? monitor.width : wholeScreen().width;
+  }
+
+  /** The X screen: every monitor AWT knows of (it tells one monitor's size as the screen's). */
+  static Rectangle wholeScreen() {
+    Rectangle all = new Rectangle();
+    for (GraphicsDevice device :
+        GraphicsEnvironment.getLocalGraphicsEnvironment().getScreenDevices()) {
+      all = all.union(device.getDefaultConfiguration().getBounds());
+    }
+    return all;
+  }
+
+  /** Where the monitor's top left corner is in what screenshot() returns. */
+  static Point shotOrigin() {
+    return shotOfWindow ? new Point(0, 0) : monitor.getLocation();
   }
 
   @Test
@@ -169,6 +230,7 @@ class X11ScreenTest {
   @Order(1)
   void setUpTakesOverTheFrame() throws Exception {
     String before = windowNamed(TITLE_PATTERN);
+    X11ScreenTest.before = shotOfWindow ? null : screenshot();
     Corvane.initScreen(631, 479, TITLE);
     assertEquals(before, windowNamed("^Found Window!$"));
     String names = run("xprop", "-id", before, "WM_NAME", "_NET_WM_NAME", "_MOTIF_WM_HINTS");
@@ -176,12 +238,12 @@ class X11ScreenTest {
     assertTrue(names.contains("_NET_WM_NAME(UTF8_STRING) = \"Found Window!\""), names);
     // No decorations: the Motif hints ask for none.
     assertTrue(names.contains("_MOTIF_WM_HINTS(_MOTIF_WM_HINTS) = 0x2, 0x0, 0x0, 0x0, 0x0"), names);
+    // It covers the monitor that holds it.
     String geometry = run("xwininfo", "-id", before);
-    var screen = Toolkit.getDefaultToolkit().getScreenSize();
-    assertTrue(geometry.contains("Absolute upper-left X:  0\n"), geometry);
-    assertTrue(geometry.contains("Absolute upper-left Y:  0\n"), geometry);
-    assertTrue(geometry.contains("Width: " + screen.width + "\n"), geometry);
-    assertTrue(geometry.contains("Height: " + screen.height + "\n"), geometry);
+    assertTrue(geometry.contains("Absolute upper-left X:  " + monitor.x + "\n"), geometry);
+    assertTrue(geometry.contains("Absolute upper-left Y:  " + monitor.y + "\n"), geometry);
+    assertTrue(geometry.contains("Width: " + monitor.width + "\n"), geometry);
+    assertTrue(geometry.contains("Height: " + monitor.height + "\n"), geometry);
   }
 
   @Test
@@ -212,15 +274,23 @@ class X11ScreenTest {
         paints.get() - paintsBefore > 20,
         "the toolkit went on painting: " + (paints.get() - paintsBefore));
 
-    var screen = Toolkit.getDefaultToolkit().getScreenSize();
+    int shotWidth = shotWidth();
+    Point origin = shotOrigin();
+    // Outside the monitor the screen is as it was before set-up; on it, black
+    // around the picture.
+    int[] expected = before != null ? before.clone() : new int[shown.length];
+    for (int y = 0; y < monitor.height; y++) {
+      for (int x = 0; x < monitor.width; x++) {
+        expected[(origin.y + y) * shotWidth + origin.x + x] = 0;
+      }
+    }
     // The frame's margins inside the mode (631x479 in 640x480): 4 left, 0 top.
-    int frameLeft = left + 4 * scale;
-    int frameTop = top;
-    int[] expected = new int[shown.length];
+    int frameLeft = origin.x + left + 4 * scale;
+    int frameTop = origin.y + top;
     for (int y = 0; y < height * scale; y++) {
       for (int x = 0; x < width * scale; x++) {
         int source = pixels[offset + (y / scale) * scansize + x / scale];
-        expected[(frameTop + y) * screen.width + frameLeft + x] = onScreen(source);
+        expected[(frameTop + y) * shotWidth + frameLeft + x] = onScreen(source);
       }
     }
     int mismatches = 0;
@@ -238,14 +308,13 @@ class X11ScreenTest {
             ? ""
             : String.format(
                 "first at (%d, %d): 0x%06X, expected 0x%06X",
-                first % screen.width, first / screen.width, shown[first], expected[first]));
+                first % shotWidth, first / shotWidth, shown[first], expected[first]));
   }
 
   @Test
   @Order(3)
   void theCursorIsHiddenOverTheScreen() throws Exception {
-    var screen = Toolkit.getDefaultToolkit().getScreenSize();
-    robot.mouseMove(screen.width / 2, screen.height / 2);
+    robot.mouseMove(monitor.x + monitor.width / 2, monitor.y + monitor.height / 2);
     robot.waitForIdle();
     Thread.sleep(200);
     assertEquals("hidden\n", run(System.getProperty("corvane.probe"), "cursor"));
@@ -262,19 +331,21 @@ class X11ScreenTest {
     assertTrue(key != null, "a key reached the KeyListener");
     assertEquals(KeyEvent.VK_Q, key.getKeyCode());
 
-    robot.mouseMove(123, 97);
+    int clickX = monitor.x + 123;
+    int clickY = monitor.y + 97;
+    robot.mouseMove(clickX, clickY);
     robot.waitForIdle();
     robot.mousePress(InputEvent.BUTTON1_DOWN_MASK);
     robot.mouseRelease(InputEvent.BUTTON1_DOWN_MASK);
     MouseEvent click = clicks.poll(5, TimeUnit.SECONDS);
     assertTrue(click != null, "a click reached the MouseListener");
-    assertEquals(123, click.getXOnScreen());
-    assertEquals(97, click.getYOnScreen());
+    assertEquals(clickX, click.getXOnScreen());
+    assertEquals(clickY, click.getYOnScreen());
     // In the frame's own coordinates, as the toolkit places the frame (a window
     // manager's former decorations may still count as its insets).
     var corner = frame.getLocationOnScreen();
-    assertEquals(123 - corner.x, click.getX());
-    assertEquals(97 - corner.y, click.getY());
+    assertEquals(clickX - corner.x, click.getX());
+    assertEquals(clickY - corner.y, click.getY());
   }
 
   @Test
