@@ -75,6 +75,11 @@ foreach(entry ${x11_screens})
             -Dcorvane.scale=${scale} -Dcorvane.left=${left} -Dcorvane.top=${top}
             -Dcorvane.depth=${depth} ${monitor_args} ${x11_junit} --select-class X11ScreenTest)
 endforeach()
+# Pacing, and a screen that shrinks while frames are shown.
+foreach(wm none openbox)
+  add_test(NAME x11.jvm.follow.${wm}
+    COMMAND ${on_xvfb} 1600x1200x24 ${wm} ${x11_java} ${x11_junit} --select-class X11FollowTest)
+endforeach()
 add_test(NAME x11.jvm.fatal
   COMMAND ${on_xvfb} 640x480x24 openbox ${x11_java} ${x11_junit} --select-class X11FatalTest)
 add_test(NAME x11.jvm.nodisplay

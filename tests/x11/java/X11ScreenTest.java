@@ -18,8 +18,6 @@ import java.awt.event.MouseAdapter;
 import java.awt.event.MouseEvent;
 import java.awt.image.BufferedImage;
 import java.io.File;
-import java.io.IOException;
-import java.nio.charset.StandardCharsets;
 import java.util.Random;
 import java.util.concurrent.ArrayBlockingQueue;
 import java.util.concurrent.BlockingQueue;
@@ -57,6 +55,8 @@ class X11ScreenTest {
   static Rectangle monitor;
   /** The screen outside the monitor before set-up, as the screen stores it. */
   static int[] before;
+  // The frame's title as an xdotool pattern that needs no locale.
+  static final String TITLE_PATTERN = "^Corvane X11 .+cran$";
 
   static Frame frame;
   static Robot robot;
@@ -145,23 +145,6 @@ class X11ScreenTest {
     repainter.join();
   }
 
-  static String run(String... command) throws IOException, InterruptedException {
-    Process p = new ProcessBuilder(command).redirectErrorStream(true).start();
-    String out = new String(p.getInputStream().readAllBytes(), StandardCharsets.UTF_8);
-    assertTrue(p.waitFor(30, TimeUnit.SECONDS), String.join(" ", command));
-    return out;
-  }
-
-  // The frame's title as an xdotool pattern that needs no locale.
-  static final String TITLE_PATTERN = "^Corvane X11 .+cran$";
-
-  /** The id of the one client window whose name matches {@code pattern}, by xdotool. */
-  static String windowNamed(String pattern) throws Exception {
-    String out = run("xdotool", "search", "--name", pattern).trim();
-    assertTrue(!out.isEmpty() && !out.contains("\n"), "one window named " + pattern + ": " + out);
-    return out;
-  }
-
   /** A pixel as the screen stores it at the test's depth, as 0xRRGGBB. */
   static int onScreen(int argb) {
     if (depth == 16) {
@@ -178,7 +161,7 @@ class X11ScreenTest {
       // The window covers the monitor: its pixels are the monitor's.
       File file = File.createTempFile("corvane-shot", ".png");
       try {
-        run("import", "-window", windowNamed("^Found Window!$"), file.getPath());
+        X11Commands.run("import", "-window", X11Commands.windowNamed("^Found Window!$"), file.getPath());
         image = ImageIO.read(file);
       } finally {
         file.delete();
@@ -223,23 +206,23 @@ class X11ScreenTest {
             IllegalStateException.class, () -> Corvane.initScreen(640, 480, "No Such Window"));
     assertTrue(e.getMessage().contains("No Such Window"), e.getMessage());
     // Nothing changed: the frame keeps its title.
-    windowNamed(TITLE_PATTERN);
+    X11Commands.windowNamed(TITLE_PATTERN);
   }
 
   @Test
   @Order(1)
   void setUpTakesOverTheFrame() throws Exception {
-    String before = windowNamed(TITLE_PATTERN);
+    String before = X11Commands.windowNamed(TITLE_PATTERN);
     X11ScreenTest.before = shotOfWindow ? null : screenshot();
     Corvane.initScreen(631, 479, TITLE);
-    assertEquals(before, windowNamed("^Found Window!$"));
-    String names = run("xprop", "-id", before, "WM_NAME", "_NET_WM_NAME", "_MOTIF_WM_HINTS");
+    assertEquals(before, X11Commands.windowNamed("^Found Window!$"));
+    String names = X11Commands.run("xprop", "-id", before, "WM_NAME", "_NET_WM_NAME", "_MOTIF_WM_HINTS");
     assertTrue(names.contains("WM_NAME(STRING) = \"Found Window!\""), names);
     assertTrue(names.contains("_NET_WM_NAME(UTF8_STRING) = \"Found Window!\""), names);
     // No decorations: the Motif hints ask for none.
     assertTrue(names.contains("_MOTIF_WM_HINTS(_MOTIF_WM_HINTS) = 0x2, 0x0, 0x0, 0x0, 0x0"), names);
     // It covers the monitor that holds it.
-    String geometry = run("xwininfo", "-id", before);
+    String geometry = X11Commands.run("xwininfo", "-id", before);
     assertTrue(geometry.contains("Absolute upper-left X:  " + monitor.x + "\n"), geometry);
     assertTrue(geometry.contains("Absolute upper-left Y:  " + monitor.y + "\n"), geometry);
     assertTrue(geometry.contains("Width: " + monitor.width + "\n"), geometry);
@@ -317,7 +300,7 @@ class X11ScreenTest {
     robot.mouseMove(monitor.x + monitor.width / 2, monitor.y + monitor.height / 2);
     robot.waitForIdle();
     Thread.sleep(200);
-    assertEquals("hidden\n", run(System.getProperty("corvane.probe"), "cursor"));
+    assertEquals("hidden\n", X11Commands.run(System.getProperty("corvane.probe"), "cursor"));
   }
 
   @Test
