@@ -80,6 +80,15 @@ foreach(wm none openbox)
   add_test(NAME x11.jvm.follow.${wm}
     COMMAND ${on_xvfb} 1600x1200x24 ${wm} ${x11_java} ${x11_junit} --select-class X11FollowTest)
 endforeach()
+# Under XWayland: a headless weston of its own with weston's X window manager.
+set(on_weston ${CMAKE_CURRENT_LIST_DIR}/on-weston)
+add_test(NAME x11.jvm.xwayland.screen
+  COMMAND ${on_weston} 1024x768 ${x11_java} -Dcorvane.scale=1 -Dcorvane.left=192
+          -Dcorvane.top=144 -Dcorvane.depth=24 -Dcorvane.shot=window
+          ${x11_junit} --select-class X11ScreenTest)
+add_test(NAME x11.jvm.xwayland.follow
+  COMMAND ${on_weston} 1024x768 ${x11_java} -Dcorvane.sizeChange=false
+          ${x11_junit} --select-class X11FollowTest)
 add_test(NAME x11.jvm.fatal
   COMMAND ${on_xvfb} 640x480x24 openbox ${x11_java} ${x11_junit} --select-class X11FatalTest)
 add_test(NAME x11.jvm.nodisplay

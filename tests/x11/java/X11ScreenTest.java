@@ -25,6 +25,7 @@ import java.util.concurrent.TimeUnit;
 import java.util.concurrent.atomic.AtomicInteger;
 import javax.imageio.ImageIO;
 import org.junit.jupiter.api.AfterAll;
+import org.junit.jupiter.api.Assumptions;
 import org.junit.jupiter.api.BeforeAll;
 import org.junit.jupiter.api.MethodOrderer;
 import org.junit.jupiter.api.Order;
@@ -38,7 +39,8 @@ import org.junit.jupiter.api.TestMethodOrder;
  * on the monitor), corvane.depth (24 or 16), corvane.monitor ("x,y,width,height" of the monitor
  * that holds the frame; the whole screen without it) and corvane.frameAt ("x,y" where the frame is
  * opened). With corvane.shot=window the picture is read from the taken-over window instead of the
- * root (which XWayland does not let be read).
+ * root (which XWayland does not let be read), and the input tests are skipped: XWayland 22 ends the
+ * connection of a client that moves the pointer through XTest, as java.awt.Robot does.
  */
 @TestMethodOrder(MethodOrderer.OrderAnnotation.class)
 class X11ScreenTest {
@@ -297,6 +299,7 @@ class X11ScreenTest {
   @Test
   @Order(3)
   void theCursorIsHiddenOverTheScreen() throws Exception {
+    Assumptions.assumeFalse(shotOfWindow, "no pointer moved by XTest under XWayland");
     robot.mouseMove(monitor.x + monitor.width / 2, monitor.y + monitor.height / 2);
     robot.waitForIdle();
     Thread.sleep(200);
@@ -306,6 +309,7 @@ class X11ScreenTest {
   @Test
   @Order(4)
   void keysAndClicksReachTheFramesListeners() throws Exception {
+    Assumptions.assumeFalse(shotOfWindow, "no input through XTest under XWayland");
     keys.clear();
     clicks.clear();
     robot.keyPress(KeyEvent.VK_Q);
