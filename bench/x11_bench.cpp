@@ -1,6 +1,14 @@
-// pixelsToScreen on the X11 platform, beside the limit: a bare XShmPutImage
-// of an image the size of what reaches the screen (the 640x480 mode times
-// its scale), waited for until the server has read it.
+// pixelsToScreen on the X11 platform, beside the limit.
+//
+// corvane_x11_bench paced: frames presented for the display's refresh, as
+// the library shows them where the server has Present, beside a bare loop
+// of PresentPixmap of an image the size of what reaches the screen, each
+// waited for until it completed: frames per second and processor time per
+// frame of this process and of the X server (its pid in CORVANE_XSERVER_PID).
+//
+// corvane_x11_bench put: the path of servers without Present, beside a bare
+// XShmPutImage of an image the size of what reaches the screen (the 640x480
+// mode times its scale), waited for until the server has read it.
 //
 // Run on an X server of its own (scripts/bench starts Xvfb): it takes over
 // a window of its own, as the library would a toolkit's frame, sets up the
@@ -13,19 +21,26 @@
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
 #include <X11/extensions/XShm.h>
+#include <X11/extensions/Xpresent.h>
 #include <sys/ipc.h>
 #include <sys/shm.h>
+#include <time.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <chrono>
 #include <cstdint>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
+#include <fstream>
 #include <random>
+#include <string>
 #include <vector>
 
 #include "fake_jni.h"
 #include "javah/Corvane.h"
+#include "present.h"
 
 namespace {
 
@@ -71,6 +86,52 @@ void* JNICALL pinInPlace(JNIEnv*, jarray array, jboolean* isCopy) {
 }
 void JNICALL releaseInPlace(JNIEnv*, jarray, void*, jint) {}
 
+// Processor time so far, in seconds: of this process, and of the X server
+// (0 when its pid is not known).
+double ownSeconds() {
+  timespec now{};
+  clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &now);
+  return static_cast<double>(now.tv_sec) + static_cast<double>(now.tv_nsec) / 1e9;
+}
+
+double serverSeconds() {
+  const char* pid = std::getenv("CORVANE_XSERVER_PID");
+  if (pid == nullptr) return 0;
+  std::ifstream stat(std::string("/proc/") + pid + "/stat");
+  std::string line;
+  std::getline(stat, line);
+  // After the command's name in parentheses: fields 3 on; utime and stime
+  // are fields 14 and 15.
+  const std::size_t close = line.rfind(')');
+  if (close == std::string::npos) return 0;
+  std::vector<std::string> fields;
+  std::size_t at = close + 2;
+  while (at < line.size()) {
+    const std::size_t end = line.find(' ', at);
+    fields.push_back(line.substr(at, end - at));
+    if (end == std::string::npos) break;
+    at = end + 1;
+  }
+  if (fields.size() < 13) return 0;
+  const double ticks = std::stod(fields[11]) + std::stod(fields[12]);
+  return ticks / static_cast<double>(sysconf(_SC_CLK_TCK));
+}
+
+// Runs `frames` frames and prints the figures of one line.
+template <typename Frame>
+void timeFrames(const char* name, int frames, Frame frame) {
+  frame();  // the first one does not wait for one before it
+  const double ownBefore = ownSeconds(), serverBefore = serverSeconds();
+  const auto start = Clock::now();
+  for (int f = 0; f < frames; ++f) frame();
+  const double seconds = std::chrono::duration<double>(Clock::now() - start).count();
+  const double own = ownSeconds() - ownBefore, server = serverSeconds() - serverBefore;
+  std::printf(
+      "  %s: %.1f frames per second, processor time per frame %.3f ms (this process) and %.3f "
+      "ms (X server)\n",
+      name, frames / seconds, own * 1000 / frames, server * 1000 / frames);
+}
+
 double median(std::vector<double> values) {
   std::sort(values.begin(), values.end());
   return values[values.size() / 2];
@@ -78,7 +139,13 @@ double median(std::vector<double> values) {
 
 }  // namespace
 
-int main() {
+int main(int argc, char** argv) {
+  const bool paced = argc > 1 && std::strcmp(argv[1], "paced") == 0;
+  if (argc != 2 || (!paced && std::strcmp(argv[1], "put") != 0)) {
+    std::fprintf(stderr, "usage: %s paced|put\n", argv[0]);
+    return 2;
+  }
+  x11::usePresentWhereOffered(paced);
   Display* display = XOpenDisplay(nullptr);
   if (display == nullptr) {
     std::fprintf(stderr, "x11 bench: no X display\n");
@@ -122,7 +189,8 @@ int main() {
   segment.shmid = shmget(IPC_PRIVATE, static_cast<std::size_t>(image->bytes_per_line) * shownHeight,
                          IPC_CREAT | 0600);
   segment.shmaddr = image->data = static_cast<char*>(shmat(segment.shmid, nullptr, 0));
-  segment.readOnly = True;
+  // The server makes pixmaps only of segments it may write.
+  segment.readOnly = paced ? False : True;
   XShmAttach(display, &segment);
   XSync(display, False);
   shmctl(segment.shmid, IPC_RMID, nullptr);
@@ -161,6 +229,48 @@ int main() {
     }
   };
 
+  if (paced) {
+    if (!x11::pacedByPresent()) {
+      std::fprintf(stderr, "x11 bench: the server has no Present\n");
+      return 1;
+    }
+    const Pixmap pixmap = XShmCreatePixmap(display, target, image->data, &segment,
+                                           static_cast<unsigned>(shownWidth),
+                                           static_cast<unsigned>(shownHeight),
+                                           static_cast<unsigned>(depth));
+    int presentOpcode = 0, eventBase = 0, errorBase = 0;
+    XPresentQueryExtension(display, &presentOpcode, &eventBase, &errorBase);
+    XPresentSelectInput(display, target, PresentCompleteNotifyMask);
+    XSync(display, False);
+    constexpr int frames = 180;
+    std::printf("x11 %dx%dx%d paced: a %dx%d frame at scale %d (%dx%d on the screen), %d frames\n",
+                screenWidth, screenHeight, depth, frameWidth, frameHeight, scale, shownWidth,
+                shownHeight, frames);
+    timeFrames("x11paced", frames, [&] {
+      Java_Corvane_pixelsToScreen(&frameEnv, nullptr, 0, 0, frameWidth, frameHeight, array, 0,
+                                  frameWidth);
+    });
+    std::uint32_t serial = 0;
+    timeFrames("present", frames, [&] {
+      XPresentPixmap(display, target, pixmap, ++serial, None, None, left, top, None, None, None,
+                     PresentOptionNone, 0, 0, 0, nullptr, 0);
+      XFlush(display);
+      for (;;) {
+        XEvent event;
+        XNextEvent(display, &event);
+        if (event.type == GenericEvent && event.xcookie.extension == presentOpcode &&
+            XGetEventData(display, &event.xcookie)) {
+          const bool done = event.xcookie.evtype == PresentCompleteNotify &&
+                            static_cast<XPresentCompleteNotifyEvent*>(event.xcookie.data)
+                                    ->serial_number == serial;
+          XFreeEventData(display, &event.xcookie);
+          if (done) break;
+        }
+      }
+    });
+    return 0;
+  }
+
   std::vector<double> oursMs, bareMs;
   for (int round = 0; round < rounds; ++round) {
     const bool oursFirst = (random() & 1) != 0;
@@ -194,5 +304,10 @@ int main() {
               bareMedian, 1000.0 / bareMedian);
   std::printf("ratio x11frame%d/put %dx%d = %.2f\n", bitsPerPixel, screenWidth, screenHeight,
               oursMedian / bareMedian);
+  // The same frames one after another, for the processor time they take.
+  timeFrames("x11unpaced", 600, [&] {
+    Java_Corvane_pixelsToScreen(&frameEnv, nullptr, 0, 0, frameWidth, frameHeight, array, 0,
+                                frameWidth);
+  });
   return 0;
 }

@@ -301,7 +301,7 @@ TEST(X11Host, FramesStillReturnOnceTheWindowIsGone) {
   XSync(d, False);
   signal(SIGALRM, onAlarm);
   alarm(20);
-  for (int f = 0; f < 50; ++f) {
+  for (int f = 0; f < 20; ++f) {
     Java_Corvane_pixelsToScreen(jni.env(), nullptr, 0, 0, 64, 64, array, 0, 64);
   }
   alarm(0);

@@ -244,7 +244,8 @@ class X11ScreenTest {
       pixels[i] = random.nextInt();
     }
     int paintsBefore = paints.get();
-    for (int f = 0; f < 50; f++) {
+    // Frames come at the display's refresh: a few are enough.
+    for (int f = 0; f < 10; f++) {
       Corvane.pixelsToScreen(0, 0, width, height, pixels, offset, scansize);
     }
     // Give the toolkit time to paint many times over (a busy machine may
