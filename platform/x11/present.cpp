@@ -117,9 +117,10 @@ void handlePendingEvents() {
   }
 }
 
-// Handles events until `done` holds. When nothing has arrived for a while,
-// a round trip brings any error (whose handling forgets what is in flight);
-// when still nothing comes, what is waited for is taken for lost.
+// Handles events until `done` holds. Whenever the connection has been quiet
+// for a while, a round trip brings any error (whose handling forgets what is
+// in flight); once the quiet spells add up to the limit and still nothing
+// comes, what is waited for is taken for lost.
 template <typename Done>
 void waitUntil(Done done) {
   Display* display = connection.display;
@@ -130,7 +131,6 @@ void waitUntil(Done done) {
       XEvent event;
       XNextEvent(display, &event);
       handleEvent(event);
-      quietMs = 0;
       continue;
     }
     pollfd socket{ConnectionNumber(display), POLLIN, 0};
