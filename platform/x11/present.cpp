@@ -12,6 +12,7 @@
 #include "monitor.h"
 #include "picture.h"
 #include "platform.h"
+#include "window.h"
 
 namespace x11 {
 
@@ -36,6 +37,9 @@ struct Chain {
   int presentsPending = 0;
   // The window, its monitor or the screen changed since the last frame.
   bool refit = false;
+  // The taken-over window was destroyed, and our child with it: frames have
+  // nowhere to go.
+  bool windowGone = false;
 };
 
 Chain chain;
@@ -103,6 +107,10 @@ void handleEvent(XEvent& event) {
     // The server cleared what was hidden to black: show the front again.
     Buffer& front = chain.buffers[1 - chain.back];
     if (front.pixels.image != nullptr) put(shownPicture(front));
+  } else if (event.type == DestroyNotify && (event.xdestroywindow.window == output.content ||
+                                               event.xdestroywindow.window == takenWindow())) {
+    chain.windowGone = true;
+    forgetPutsInFlight();
   } else if (isMonitorChange(event) || event.type == ConfigureNotify) {
     chain.refit = true;
   }
@@ -276,6 +284,10 @@ bool lockBackBuffer(LockedBuffer& locked) {
 bool presentFrame() {
   using namespace x11;
   handlePendingEvents();
+  if (chain.windowGone) {
+    chain.back = 1 - chain.back;
+    return true;
+  }
   if (chain.refit) refit();
   Buffer& buffer = chain.buffers[chain.back];
   const std::uint32_t scale = chain.placement.scale;
