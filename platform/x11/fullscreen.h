@@ -21,6 +21,13 @@ struct Output {
   // The screen's bits per pixel when its pixels are laid out as the library
   // writes them; 0 when they are not.
   std::uint32_t bitsPerPixel = 0;
+  Cursor blankCursor = None;
+  // How the window went full screen, and where it was before.
+  bool byManager = false;
+  bool wasFullScreen = false;
+  bool placeKnown = false;
+  int x = 0, y = 0;
+  unsigned width = 0, height = 0;
 };
 
 extern Output output;
@@ -31,5 +38,9 @@ void placeChild();
 
 // Makes the mouse cursor visible over the child again.
 void showCursorAgain();
+
+// Takes our child window out and gives the taken-over window back its place
+// (or its window manager's state) as before. False when that failed.
+bool leaveFullScreen();
 
 }  // namespace x11

@@ -226,6 +226,16 @@ bool createFlipChain(std::uint32_t width, std::uint32_t height, const Placement&
   return createBuffers(false);
 }
 
+void destroyFlipChain() {
+  for (Buffer& buffer : chain.buffers) {
+    for (Picture* picture : {&buffer.pixels, &buffer.scaled}) {
+      if (picture->image != nullptr) waitUntilRead(*picture);
+      releasePicture(*picture);
+    }
+  }
+  chain = Chain{};
+}
+
 void forgetPutsInFlight() {
   for (Buffer& buffer : chain.buffers) {
     buffer.pixels.inFlight = 0;

@@ -17,4 +17,7 @@ bool createFlipChain(std::uint32_t width, std::uint32_t height, const Placement&
 // Stops waiting for puts to complete: one the server refused never will.
 void forgetPutsInFlight();
 
+// Waits until the server has read every buffer, then frees them.
+void destroyFlipChain();
+
 }  // namespace x11
