@@ -60,6 +60,11 @@ foreach(entry ${x11_screens})
             -Dcorvane.scale=${scale} -Dcorvane.left=${left} -Dcorvane.top=${top}
             -Dcorvane.depth=${depth} ${x11_junit} --select-class X11ScreenTest)
 endforeach()
+# Leaving full screen and taking over again, with and without a window manager.
+foreach(wm none openbox)
+  add_test(NAME x11.jvm.release.${wm}
+    COMMAND ${on_xvfb} 1024x768x24 ${wm} ${x11_java} ${x11_junit} --select-class X11ReleaseTest)
+endforeach()
 add_test(NAME x11.jvm.fatal
   COMMAND ${on_xvfb} 640x480x24 openbox ${x11_java} ${x11_junit} --select-class X11FatalTest)
 add_test(NAME x11.jvm.nodisplay
