@@ -54,8 +54,8 @@ void restoreWindow(WindowsScreen& screen, char* unrestored, std::size_t capacity
   const RECT& at = screen.originalRect;
   const UINT show = (screen.originalStyle & WS_VISIBLE) != 0 ? SWP_SHOWWINDOW : 0;
   if (!screen.rectKnown ||
-      !SetWindowPos(window, HWND_NOTOPMOST, at.left, at.top, at.right - at.left,
-                    at.bottom - at.top, SWP_NOACTIVATE | SWP_FRAMECHANGED | show)) {
+      !SetWindowPos(window, HWND_NOTOPMOST, at.left, at.top, at.right - at.left, at.bottom - at.top,
+                    SWP_NOACTIVATE | SWP_FRAMECHANGED | show)) {
     note(unrestored, capacity, "the window's place");
   }
   RedrawWindow(window, nullptr, nullptr, RDW_INVALIDATE | RDW_ERASE | RDW_FRAME | RDW_ALLCHILDREN);

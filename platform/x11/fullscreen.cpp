@@ -260,8 +260,7 @@ FullScreen initFullScreen(std::uint32_t width, std::uint32_t height, const std::
   // for and the picture fits the screen at scale 1 or more.
   std::size_t depth = first;
   while (depths[depth] != 0 && depths[depth] != output.bitsPerPixel) ++depth;
-  const Placement placement =
-      placePicture(width, height, output.screenWidth, output.screenHeight);
+  const Placement placement = placePicture(width, height, output.screenWidth, output.screenHeight);
   if (depths[depth] == 0 || placement.scale == 0) {
     return {FullScreenStep::displayMode, depth};
   }

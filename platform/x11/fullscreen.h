@@ -11,7 +11,7 @@
 namespace x11 {
 
 struct Output {
-  Window child = None;  // ours: covers the screen, shows the frames
+  Window child = None;    // ours: covers the screen, shows the frames
   Window content = None;  // the toolkit's window inside the taken-over one
   GC gc = nullptr;
   Visual* visual = nullptr;

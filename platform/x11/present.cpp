@@ -93,9 +93,9 @@ bool createSharedPicture(Picture& picture, std::uint32_t width, std::uint32_t he
 
 bool createPicture(Picture& picture, std::uint32_t width, std::uint32_t height, bool shared) {
   if (shared) return createSharedPicture(picture, width, height);
-  XImage* image = XCreateImage(connection.display, output.visual,
-                               static_cast<unsigned>(output.depth), ZPixmap, 0, nullptr, width,
-                               height, 32, 0);
+  XImage* image =
+      XCreateImage(connection.display, output.visual, static_cast<unsigned>(output.depth), ZPixmap,
+                   0, nullptr, width, height, 32, 0);
   if (image == nullptr) return false;
   image->data =
       static_cast<char*>(std::calloc(static_cast<std::size_t>(image->bytes_per_line) * height, 1));
@@ -190,8 +190,8 @@ bool createBuffers(bool shared) {
     // At a larger scale the mode-sized buffers stay in this process.
     made = made && createPicture(buffer.pixels, chain.width, chain.height, shared && scale == 1);
     if (scale > 1) {
-      made = made &&
-             createPicture(buffer.scaled, chain.width * scale, chain.height * scale, shared);
+      made =
+          made && createPicture(buffer.scaled, chain.width * scale, chain.height * scale, shared);
     }
   }
   if (!made) {

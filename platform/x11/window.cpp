@@ -57,8 +57,8 @@ void restoreProperty(Window window, Atom name, const SavedProperty& property) {
     XDeleteProperty(connection.display, window, name);
     return;
   }
-  XChangeProperty(connection.display, window, name, property.type, property.format,
-                  PropModeReplace, property.data.data(), property.items);
+  XChangeProperty(connection.display, window, name, property.type, property.format, PropModeReplace,
+                  property.data.data(), property.items);
 }
 
 // The client window inside a child of the root: the window itself when it
