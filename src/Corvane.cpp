@@ -1,4 +1,4 @@
-// The two JNI entry points of the Java class Corvane, and the display state.
+// The JNI entry points of the Java class Corvane, and the display state.
 #include "Corvane.h"
 
 #include <javah/Corvane.h>
@@ -75,7 +75,7 @@ class EntryGuard {
 };
 
 // The message text of an exception must be modified UTF-8: keep printable
-// ASCII and spell every other byte of the title as \xNN.
+// ASCII and spell every other byte of the text as \xNN.
 void quoteTitle(const char* title, char* out, std::size_t capacity) {
   std::size_t used = 0;
   for (const char* c = title; *c != '\0' && used + 5 < capacity; ++c) {
@@ -203,4 +203,26 @@ JNIEXPORT void JNICALL Java_Corvane_pixelsToScreen(JNIEnv* env, jclass, jint, ji
   blitFrame(height > 0 ? base + offset : base, width, height, scansize);
   env->ReleasePrimitiveArrayCritical(pixels, elements, JNI_ABORT);
   presentLockedFrame();
+}
+
+JNIEXPORT void JNICALL Java_Corvane_releaseScreen(JNIEnv* env, jclass) {
+  const EntryGuard serialised;
+  if (serialised.refused(env)) {
+    return;
+  }
+  if (!displayState.windowTakenOver) {
+    return;  // nothing is set up: nothing to give back
+  }
+  char unrestored[400] = "";
+  const bool complete = releaseScreen(unrestored, sizeof unrestored);
+  // As at load: the next set-up starts afresh, its depth search from 32.
+  displayState = DisplayState{};
+  if (!complete) {
+    char quoted[sizeof unrestored * 4];
+    quoteTitle(unrestored, quoted, sizeof quoted);
+    char message[sizeof quoted + 80];
+    std::snprintf(message, sizeof message,
+                  "the screen was released, but not everything could be restored: %s", quoted);
+    throwJava(env, "java/lang/IllegalStateException", message);
+  }
 }

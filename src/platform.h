@@ -89,3 +89,18 @@ void unlockBackBuffer();
 // dismisses it (where there is a user), then ends the process at once with
 // exit code 1, releasing nothing first. Never returns.
 [[noreturn]] void endWithReport(const char* text, const char* caption);
+
+// Gives back everything the takeover and full screen took, as far as the
+// platform can: the display as it was (its mode, on a platform that changed
+// it), the window's title, frame, background, procedure, geometry and the
+// cursor over it as they were before the takeover, the window redrawn; and
+// releases everything the platform made (the flip chain, its objects, its
+// own connection). Afterwards the platform is as it was before the first
+// takeOverWindow, so a takeover can follow again.
+//
+// Called only after takeOverWindow succeeded, with no buffer locked. Never
+// ends the process: what cannot be restored is skipped, everything else is
+// still released, and the return value is false with `unrestored` (a
+// zero-terminated text of at most capacity - 1 bytes) naming what was not
+// restored, "; " between items. True when everything was.
+bool releaseScreen(char* unrestored, std::size_t capacity);

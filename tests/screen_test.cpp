@@ -29,7 +29,9 @@ TEST_F(InitScreen, TakesOverTheWindowAndBuildsAClearedFlipChain) {
           "ShowCursor(0)", "GetStockObject(4)", "SetFocus(hwnd#2)",
           "SetWindowLongPtrA(hwnd#2, GWL_STYLE, 0x80000000)",
           "SetClassLongPtrA(hwnd#2, GCLP_HBRBACKGROUND, stock#4)",
-          "SetWindowLongPtrA(hwnd#2, GWLP_WNDPROC, procedure)", "DirectDrawCreate(null, out, null)",
+          "SetWindowLongPtrA(hwnd#2, GWLP_WNDPROC, procedure)",
+          // Where the window was, for leaving full screen.
+          "GetWindowRect(hwnd#2)", "DirectDrawCreate(null, out, null)",
           "SetCooperativeLevel(hwnd#2, 0x11)", "SetDisplayMode(640, 480, 32)",
           "CreateSurface(size=" + std::to_string(sizeof(DDSURFACEDESC)) +
               ", flags=0x21, caps=0x218, backBuffers=1, null)",

@@ -15,9 +15,10 @@ import java.util.Locale;
  *
  * <p>{@link #initScreen} takes over a top-level window by its exact title and switches the
  * display into full-screen mode; {@link #pixelsToScreen} then shows one frame of ARGB pixels per
- * call, centred on the screen.
+ * call, centred on the screen; {@link #releaseScreen} gives the window and the display back,
+ * after which {@link #initScreen} may be called again.
  *
- * <p>Both methods may be called from any thread. Calls are serialised: while one call runs, a
+ * <p>The methods may be called from any thread. Calls are serialised: while one call runs, a
  * call from another thread waits until it has returned. A call made from inside another on the
  * same thread (a window procedure run during set-up) throws {@link IllegalStateException}.
  */
@@ -42,8 +43,24 @@ public final class Corvane {
    * @param title the exact title of the window to take over
    * @throws NullPointerException if {@code title} is null
    * @throws IllegalStateException if no window bears the title, or the screen is already set up
+   *     (and not released since)
    */
   public static native void initScreen(int width, int height, String title);
+
+  /**
+   * Leaves full screen: gives back the display (its mode, where it was changed) and the window
+   * as it was before {@link #initScreen} took it over (title, frame, background, painting,
+   * geometry, the mouse cursor over it), and releases everything the library made for the
+   * screen. The library is then as it was when it was loaded: {@link #initScreen} may be called
+   * again, with any title and size. Does nothing when the screen is not set up.
+   *
+   * <p>A failure to restore something does not end the process: everything else is still given
+   * back and released, and the exception then names what could not be restored.
+   *
+   * @throws IllegalStateException if something could not be restored (the screen is released
+   *     all the same), or if called from inside another call of the library on the same thread
+   */
+  public static native void releaseScreen();
 
   /**
    * Shows one frame: {@code height} rows of {@code width} ARGB pixels, row r starting at {@code

@@ -1,9 +1,16 @@
 import java.awt.Frame;
+import java.awt.Graphics;
+import java.awt.event.KeyAdapter;
+import java.awt.event.KeyEvent;
+import java.awt.image.BufferedImage;
+import java.util.concurrent.atomic.AtomicBoolean;
 import org.corvane.Screen;
 
 /**
  * The demo: takes over an AWT frame titled "Corvane Demo", shows an animated picture with a frame
- * counter, and prints the frames per second it reached.
+ * counter, and prints the frames per second it reached. F11 or Alt+Enter switches between full
+ * screen and the window (where the picture is drawn by AWT); at the end the program leaves full
+ * screen before it ends.
  *
  * <p>Usage: {@code java CorvaneDemo [frames] [seconds]}: after the last frame the picture stays on
  * the screen for {@code seconds} (default 0) before the program ends.
@@ -19,20 +26,84 @@ public final class CorvaneDemo {
     int frames = args.length > 0 ? Integer.parseInt(args[0]) : 300;
     double hold = args.length > 1 ? Double.parseDouble(args[1]) : 0;
     Frame window = openWindow(TITLE);
+    AtomicBoolean toggle = toggleKey(window);
 
-    run(Screen.takeOver(TITLE, 640, 480), frames);
-
-    holdAndExit(window, hold);
+    Screen screen = Screen.takeOver(TITLE, 640, 480);
+    try {
+      screen = run(screen, window, frames, toggle);
+      hold(hold);
+    } finally {
+      if (screen != null) {
+        screen.close();
+      }
+    }
+    window.dispose();
+    System.exit(0);
   }
 
-  /** Keeps the last frame on the screen for {@code seconds}, then ends the program. */
-  static void holdAndExit(Frame window, double seconds) throws InterruptedException {
+  /** Keeps the last frame on the screen for {@code seconds}. */
+  static void hold(double seconds) throws InterruptedException {
     if (seconds > 0) {
       System.out.printf("showing the last frame for %.1f s%n", seconds);
       Thread.sleep((long) (seconds * 1000));
     }
-    window.dispose();
-    System.exit(0);
+  }
+
+  /** Set when F11 or Alt+Enter is pressed in the window. */
+  static AtomicBoolean toggleKey(Frame window) {
+    AtomicBoolean pressed = new AtomicBoolean();
+    window.addKeyListener(
+        new KeyAdapter() {
+          @Override
+          public void keyPressed(KeyEvent e) {
+            if (e.getKeyCode() == KeyEvent.VK_F11
+                || (e.getKeyCode() == KeyEvent.VK_ENTER && e.isAltDown())) {
+              pressed.set(true);
+            }
+          }
+        });
+    return pressed;
+  }
+
+  /**
+   * Shows {@code frames} frames, full screen while {@code screen} is open and in the window
+   * otherwise, switching whenever {@code toggle} is set; prints the frames per second. Returns
+   * the screen that is open at the end, or null in the window.
+   */
+  static Screen run(Screen screen, Frame window, int frames, AtomicBoolean toggle) {
+    int[] pixels = new int[WIDTH * HEIGHT];
+    BufferedImage windowed = new BufferedImage(WIDTH, HEIGHT, BufferedImage.TYPE_INT_RGB);
+    long start = System.nanoTime();
+    for (int f = 0; f < frames; f++) {
+      if (toggle.getAndSet(false)) {
+        if (screen != null) {
+          screen.close(); // the window is a window again
+          screen = null;
+        } else {
+          screen = Screen.takeOver(TITLE, 640, 480);
+        }
+      }
+      render(pixels, WIDTH, HEIGHT, f);
+      if (screen != null) {
+        screen.show(WIDTH, HEIGHT, pixels);
+      } else {
+        windowed.setRGB(0, 0, WIDTH, HEIGHT, pixels, 0, WIDTH);
+        Graphics g = window.getGraphics();
+        if (g != null) {
+          g.drawImage(windowed, window.getInsets().left, window.getInsets().top, null);
+          g.dispose();
+        }
+      }
+    }
+    report(frames, start);
+    return screen;
+  }
+
+  private static void report(int frames, long start) {
+    double seconds = (System.nanoTime() - start) / 1e9;
+    System.out.printf(
+        "CorvaneDemo: %d frames of %dx%d in %.3f s: %.1f frames per second%n",
+        frames, WIDTH, HEIGHT, seconds, frames / Math.max(seconds, 1e-9));
   }
 
   /** Shows {@code frames} frames and prints the frames per second. */
@@ -43,10 +114,7 @@ public final class CorvaneDemo {
       render(pixels, WIDTH, HEIGHT, f);
       screen.show(WIDTH, HEIGHT, pixels);
     }
-    double seconds = (System.nanoTime() - start) / 1e9;
-    System.out.printf(
-        "CorvaneDemo: %d frames of %dx%d in %.3f s: %.1f frames per second%n",
-        frames, WIDTH, HEIGHT, seconds, frames / Math.max(seconds, 1e-9));
+    report(frames, start);
   }
 
   /** Opens a 640x480 AWT frame titled {@code title}, for the library to take over. */

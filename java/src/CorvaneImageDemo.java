@@ -21,9 +21,12 @@ public final class CorvaneImageDemo {
     double hold = args.length > 1 ? Double.parseDouble(args[1]) : 0;
     Frame window = CorvaneDemo.openWindow(CorvaneDemo.TITLE);
 
-    run(Screen.takeOver(CorvaneDemo.TITLE, WIDTH, HEIGHT), frames);
-
-    CorvaneDemo.holdAndExit(window, hold);
+    try (Screen screen = Screen.takeOver(CorvaneDemo.TITLE, WIDTH, HEIGHT)) {
+      run(screen, frames);
+      CorvaneDemo.hold(hold);
+    }
+    window.dispose();
+    System.exit(0);
   }
 
   /** Shows {@code frames} frames through a MemoryImageSource and prints the frames per second. */

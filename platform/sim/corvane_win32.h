@@ -36,6 +36,9 @@ struct HCURSOR__;
 struct HGDIOBJ__;
 struct HANDLE__;
 using HWND = HWND__*;
+struct HRGN__;
+using HRGN = HRGN__*;
+using ULONG = std::uint32_t;
 using HCURSOR = HCURSOR__*;
 using HGDIOBJ = HGDIOBJ__*;
 using HANDLE = HANDLE__*;
@@ -58,6 +61,15 @@ constexpr UINT WM_SETTEXT = 0x000C;
 constexpr UINT WM_PAINT = 0x000F;
 constexpr int GWL_STYLE = -16;
 constexpr int GWLP_WNDPROC = -4;
+constexpr LONG_PTR WS_VISIBLE = 0x10000000;
+constexpr UINT SWP_NOACTIVATE = 0x0010;
+constexpr UINT SWP_FRAMECHANGED = 0x0020;
+constexpr UINT SWP_SHOWWINDOW = 0x0040;
+constexpr UINT RDW_INVALIDATE = 0x0001;
+constexpr UINT RDW_ERASE = 0x0004;
+constexpr UINT RDW_ALLCHILDREN = 0x0080;
+constexpr UINT RDW_FRAME = 0x0400;
+#define HWND_NOTOPMOST (reinterpret_cast<HWND>(static_cast<std::intptr_t>(-2)))
 constexpr int GCLP_HBRBACKGROUND = -10;
 constexpr LONG_PTR WS_POPUP = static_cast<LONG_PTR>(0x80000000u);
 constexpr int BLACK_BRUSH = 4;
@@ -77,6 +89,12 @@ LRESULT WINAPI CallWindowProcA(WNDPROC procedure, HWND window, UINT message, WPA
                                LPARAM lParam);
 LRESULT WINAPI DefWindowProcA(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
 BOOL WINAPI ValidateRect(HWND window, const RECT* rect);
+BOOL WINAPI IsWindow(HWND window);
+LONG_PTR WINAPI GetWindowLongPtrA(HWND window, int index);
+BOOL WINAPI GetWindowRect(HWND window, RECT* rect);
+BOOL WINAPI SetWindowPos(HWND window, HWND insertAfter, int x, int y, int width, int height,
+                         UINT flags);
+BOOL WINAPI RedrawWindow(HWND window, const RECT* update, HRGN region, UINT flags);
 int WINAPI MessageBoxA(HWND owner, LPCSTR text, LPCSTR caption, UINT flags);
 
 // Process services.
@@ -97,6 +115,7 @@ constexpr HRESULT DDERR_EXCLUSIVEMODEALREADYSET = static_cast<HRESULT>(0x8876024
 constexpr HRESULT DDERR_OUTOFMEMORY = static_cast<HRESULT>(0x8007000Eu);
 
 constexpr DWORD DDSCL_FULLSCREEN = 0x1;
+constexpr DWORD DDSCL_NORMAL = 0x8;
 constexpr DWORD DDSCL_EXCLUSIVE = 0x10;
 constexpr DWORD DDSD_CAPS = 0x1;
 constexpr DWORD DDSD_HEIGHT = 0x2;
@@ -140,6 +159,7 @@ struct IDirectDrawSurface {
   virtual HRESULT STDMETHODCALLTYPE Restore() = 0;
   virtual HRESULT STDMETHODCALLTYPE Unlock(LPVOID pixels) = 0;
   virtual HRESULT STDMETHODCALLTYPE Flip(LPDIRECTDRAWSURFACE override, DWORD flags) = 0;
+  virtual ULONG STDMETHODCALLTYPE Release() = 0;
 
   virtual ~IDirectDrawSurface() = default;
 };
@@ -147,6 +167,8 @@ struct IDirectDrawSurface {
 struct IDirectDraw {
   virtual HRESULT STDMETHODCALLTYPE SetCooperativeLevel(HWND window, DWORD flags) = 0;
   virtual HRESULT STDMETHODCALLTYPE SetDisplayMode(DWORD width, DWORD height, DWORD bpp) = 0;
+  virtual HRESULT STDMETHODCALLTYPE RestoreDisplayMode() = 0;
+  virtual ULONG STDMETHODCALLTYPE Release() = 0;
   virtual HRESULT STDMETHODCALLTYPE CreateSurface(LPDDSURFACEDESC desc,
                                                   LPDIRECTDRAWSURFACE* surface,
                                                   IUnknown* outer) = 0;

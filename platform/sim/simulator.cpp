@@ -18,6 +18,8 @@ struct HWND__ {
   LONG_PTR style;
   int windowClass;
   WNDPROC procedure;
+  RECT rect;
+  bool destroyed;
 };
 
 namespace {
@@ -162,6 +164,18 @@ class SimSurface final : public IDirectDrawSurface {
  public:
   explicit SimSurface(bool isBack) : isBack_(isBack) {}
 
+  // References: the primary surface's own; the back buffer's from the
+  // chain (given up with the primary surface) and from GetAttachedSurface.
+  int refs = 1;
+
+  ULONG Release() override {
+    log(isBack_ ? "Release(back buffer)" : "Release(primary)");
+    if (refs <= 0) unsupported("Release of a surface already released");
+    --refs;
+    if (!isBack_ && refs == 0 && back_ != nullptr) --back_->refs;
+    return static_cast<ULONG>(refs);
+  }
+
   HRESULT GetAttachedSurface(LPDDSCAPS caps, LPDIRECTDRAWSURFACE* attached) override {
     if (isBack_ || caps == nullptr || attached == nullptr) {
       unsupported("GetAttachedSurface other than on the primary surface with caps");
@@ -171,6 +185,7 @@ class SimSurface final : public IDirectDrawSurface {
     if (result != DD_OK) return result;
     if (caps->dwCaps != DDSCAPS_BACKBUFFER)
       unsupported("GetAttachedSurface for other than the back buffer");
+    ++back_->refs;
     *attached = back_;
     return DD_OK;
   }
@@ -256,6 +271,25 @@ class SimSurface final : public IDirectDrawSurface {
 
 class SimDirectDraw final : public IDirectDraw {
  public:
+  bool released = false;
+
+  ULONG Release() override {
+    log("Release(directDraw)");
+    if (released) unsupported("Release of a DirectDraw object already released");
+    released = true;
+    --world().directDrawObjects;
+    return 0;
+  }
+
+  HRESULT RestoreDisplayMode() override {
+    log("RestoreDisplayMode()");
+    const HRESULT result = scripted("RestoreDisplayMode");
+    if (result != DD_OK) return result;
+    World& w = world();
+    w.width = w.height = w.depth = 0;  // the desktop's mode again
+    return DD_OK;
+  }
+
   HRESULT SetCooperativeLevel(HWND window, DWORD flags) override {
     logf("SetCooperativeLevel(%s, %s)", windowName(window).c_str(), hex(flags).c_str());
     return scripted("SetCooperativeLevel");
@@ -322,7 +356,9 @@ BOOL WINAPI EnumWindows(WNDENUMPROC callback, LPARAM param) {
   log("EnumWindows()");
   // Windows added by a callback are not visited: walk a snapshot.
   std::vector<HWND> order;
-  for (const auto& w : world().windows) order.push_back(w.get());
+  for (const auto& w : world().windows) {
+    if (!w->destroyed) order.push_back(w.get());
+  }
   for (HWND window : order) {
     if (!callback(window, param)) break;
   }
@@ -343,6 +379,7 @@ int WINAPI GetWindowTextA(HWND window, LPSTR buffer, int capacity) {
 BOOL WINAPI SetWindowTextA(HWND window, LPCSTR text) {
   HWND__& w = windowOf(window, "SetWindowTextA");
   logf("SetWindowTextA(%s, %s)", windowName(window).c_str(), quoted(text).c_str());
+  if (scripted("SetWindowTextA") != DD_OK) return FALSE;
   w.title = text == nullptr ? "" : text;
   if (world().deliverSetText && w.procedure != nullptr) {
     w.procedure(window, WM_SETTEXT, 0, reinterpret_cast<LPARAM>(text));
@@ -423,6 +460,56 @@ LRESULT WINAPI DefWindowProcA(HWND window, UINT message, WPARAM wParam, LPARAM) 
   return 0;
 }
 
+BOOL WINAPI IsWindow(HWND window) {
+  for (const auto& w : world().windows) {
+    if (w.get() == window) {
+      logf("IsWindow(%s)", windowName(window).c_str());
+      return w->destroyed ? FALSE : TRUE;
+    }
+  }
+  log("IsWindow(unknown)");
+  return FALSE;
+}
+
+LONG_PTR WINAPI GetWindowLongPtrA(HWND window, int index) {
+  HWND__& w = windowOf(window, "GetWindowLongPtrA");
+  if (index == GWL_STYLE) {
+    logf("GetWindowLongPtrA(%s, GWL_STYLE)", windowName(window).c_str());
+    return w.style;
+  }
+  if (index == GWLP_WNDPROC) {
+    logf("GetWindowLongPtrA(%s, GWLP_WNDPROC)", windowName(window).c_str());
+    return reinterpret_cast<LONG_PTR>(w.procedure);
+  }
+  unsupported(format("GetWindowLongPtrA index %d", index));
+}
+
+BOOL WINAPI GetWindowRect(HWND window, RECT* rect) {
+  HWND__& w = windowOf(window, "GetWindowRect");
+  logf("GetWindowRect(%s)", windowName(window).c_str());
+  if (rect == nullptr) return FALSE;
+  *rect = w.rect;
+  return TRUE;
+}
+
+BOOL WINAPI SetWindowPos(HWND window, HWND insertAfter, int x, int y, int width, int height,
+                         UINT flags) {
+  HWND__& w = windowOf(window, "SetWindowPos");
+  if (insertAfter != HWND_NOTOPMOST) unsupported("SetWindowPos other than to HWND_NOTOPMOST");
+  logf("SetWindowPos(%s, HWND_NOTOPMOST, %d, %d, %d, %d, %s)", windowName(window).c_str(), x, y,
+       width, height, hex(flags).c_str());
+  if (scripted("SetWindowPos") != DD_OK) return FALSE;
+  w.rect = RECT{x, y, x + width, y + height};
+  return TRUE;
+}
+
+BOOL WINAPI RedrawWindow(HWND window, const RECT* update, HRGN region, UINT flags) {
+  windowOf(window, "RedrawWindow");
+  if (update != nullptr || region != nullptr) unsupported("RedrawWindow of a part");
+  logf("RedrawWindow(%s, null, null, %s)", windowName(window).c_str(), hex(flags).c_str());
+  return TRUE;
+}
+
 BOOL WINAPI ValidateRect(HWND window, const RECT* rect) {
   logf("ValidateRect(%s, %s)", windowName(window).c_str(), rect == nullptr ? "null" : "rect");
   return TRUE;
@@ -491,6 +578,8 @@ HWND addWindow(const std::string& title, WNDPROC procedure, int windowClass) {
   window->style = 0x10CF0000;  // an ordinary visible overlapped window
   window->windowClass = windowClass;
   window->procedure = procedure;
+  window->rect = RECT{40, 30, 40 + 660, 30 + 520};
+  window->destroyed = false;
   w.classBackgrounds.emplace(windowClass, 0);
   w.windows.push_back(std::move(window));
   return w.windows.back().get();
@@ -502,6 +591,11 @@ LONG_PTR classBackground(HWND window) {
   return world().classBackgrounds[windowOf(window, "classBackground").windowClass];
 }
 WNDPROC windowProcedure(HWND window) { return windowOf(window, "windowProcedure").procedure; }
+RECT windowRect(HWND window) { return windowOf(window, "windowRect").rect; }
+void destroyWindow(HWND window) { windowOf(window, "destroyWindow").destroyed = true; }
+void replaceProcedure(HWND window, WNDPROC procedure) {
+  windowOf(window, "replaceProcedure").procedure = procedure;
+}
 
 LRESULT sendMessage(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
   HWND__& w = windowOf(window, "sendMessage");
@@ -593,6 +687,13 @@ bool guardsIntact() {
 bool backBufferLocked() { return world().locked; }
 int flipCount() { return world().flips; }
 int directDrawObjects() { return world().directDrawObjects; }
+int liveSurfaces() {
+  int live = 0;
+  for (const auto& surface : world().surfaces) {
+    live += static_cast<SimSurface*>(surface.get())->refs > 0 ? 1 : 0;
+  }
+  return live;
+}
 
 const std::vector<std::string>& calls() { return world().calls; }
 void clearCalls() { world().calls.clear(); }

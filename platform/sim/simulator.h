@@ -28,6 +28,13 @@ std::string windowTitle(HWND window);
 LONG_PTR windowStyle(HWND window);
 LONG_PTR classBackground(HWND window);
 WNDPROC windowProcedure(HWND window);
+// The window's place on the screen (640 x 480 at 40, 30 when added).
+RECT windowRect(HWND window);
+// The window is gone: IsWindow answers FALSE, EnumWindows skips it.
+void destroyWindow(HWND window);
+// Installs another procedure on the window, as a program subclassing it
+// would, without going through the library.
+void replaceProcedure(HWND window, WNDPROC procedure);
 // Delivers a message to the window's current procedure, as the window
 // manager would, and returns its result.
 LRESULT sendMessage(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
@@ -49,7 +56,8 @@ std::string handleName(const void* handle);
 void acceptDepths(const std::vector<DWORD>& depths);
 // Every later call of the named platform function or method fails with
 // `result` ("DirectDrawCreate", "SetCooperativeLevel", "SetDisplayMode",
-// "CreateSurface", "GetAttachedSurface", "Lock", "Restore", "Unlock", "Flip").
+// "CreateSurface", "GetAttachedSurface", "Lock", "Restore", "Unlock", "Flip",
+// "RestoreDisplayMode"; "SetWindowTextA" and "SetWindowPos" then return FALSE).
 void failCall(const std::string& name, HRESULT result);
 // Every later Flip swaps the buffers and still reports `result`, as a flip
 // that loses the surface on its way may (failCall("Flip", ...) fails
@@ -87,6 +95,9 @@ bool guardsIntact();
 bool backBufferLocked();
 int flipCount();
 int directDrawObjects();
+// Surfaces with a reference left (the back buffer's chain reference goes
+// with the primary surface's last one).
+int liveSurfaces();
 
 // --- call log --------------------------------------------------------------
 const std::vector<std::string>& calls();

@@ -12,8 +12,8 @@ FullScreen initFullScreen(std::uint32_t width, std::uint32_t height, const std::
     return {FullScreenStep::cooperativeLevel, first};
   }
   std::size_t depth = first;
-  while (depths[depth] != 0 && screen.directDraw->SetDisplayMode(width, height, depths[depth]) !=
-                                   DD_OK) {
+  while (depths[depth] != 0 &&
+         screen.directDraw->SetDisplayMode(width, height, depths[depth]) != DD_OK) {
     ++depth;
   }
   if (depths[depth] == 0) {

@@ -10,6 +10,7 @@ namespace {
 struct WindowSearch {
   const char* title;
   HWND found;
+  char foundTitle[512];
 };
 
 BOOL CALLBACK matchWindowTitle(HWND window, LPARAM param) {
@@ -18,6 +19,7 @@ BOOL CALLBACK matchWindowTitle(HWND window, LPARAM param) {
   GetWindowTextA(window, title, sizeof title);
   if (std::strcmp(title, search->title) == 0) {
     search->found = window;
+    std::memcpy(search->foundTitle, title, sizeof title);
     return FALSE;
   }
   return TRUE;
@@ -27,13 +29,14 @@ BOOL CALLBACK matchWindowTitle(HWND window, LPARAM param) {
 
 bool takeOverWindow(const char* title) {
   WindowsScreen& screen = windowsScreen;
-  WindowSearch search{title, nullptr};
+  WindowSearch search{title, nullptr, {}};
   EnumWindows(matchWindowTitle, reinterpret_cast<LPARAM>(&search));
   if (search.found == nullptr) {
     return false;
   }
   const HWND window = search.found;
   screen.targetWindow = window;
+  std::memcpy(screen.originalTitle, search.foundTitle, sizeof screen.originalTitle);
 
   SetWindowTextA(window, "Found Window!");
   SetFocus(window);
@@ -41,21 +44,36 @@ bool takeOverWindow(const char* title) {
   ShowCursor(FALSE);
   const HGDIOBJ blackBrush = GetStockObject(BLACK_BRUSH);
   SetFocus(window);
-  SetWindowLongPtrA(window, GWL_STYLE, static_cast<LONG_PTR>(static_cast<DWORD>(WS_POPUP)));
-  SetClassLongPtrA(window, GCLP_HBRBACKGROUND, reinterpret_cast<LONG_PTR>(blackBrush));
-  const LONG_PTR previous =
-      SetWindowLongPtrA(window, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(&screenWindowProc));
-  screen.previousWindowProc = reinterpret_cast<WNDPROC>(previous);
+  screen.originalStyle =
+      SetWindowLongPtrA(window, GWL_STYLE, static_cast<LONG_PTR>(static_cast<DWORD>(WS_POPUP)));
+  screen.originalClassBrush =
+      SetClassLongPtrA(window, GCLP_HBRBACKGROUND, reinterpret_cast<LONG_PTR>(blackBrush));
+  if (window == screen.leftWindow) {
+    // Ours is still in this window's chain, from an earlier takeover.
+    screen.previousWindowProc = screen.leftWindowProc;
+    screen.leftWindow = nullptr;
+    screen.leftWindowProc = nullptr;
+  } else {
+    const LONG_PTR previous =
+        SetWindowLongPtrA(window, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(&screenWindowProc));
+    screen.previousWindowProc = reinterpret_cast<WNDPROC>(previous);
+  }
+  // Where the window was, for the release (full screen may move it).
+  screen.rectKnown = GetWindowRect(window, &screen.originalRect) != FALSE;
   return true;
 }
 
 LRESULT CALLBACK screenWindowProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
+  const WindowsScreen& screen = windowsScreen;
+  if (window == screen.leftWindow && screen.leftWindowProc != nullptr) {
+    return CallWindowProcA(screen.leftWindowProc, window, message, wParam, lParam);
+  }
   if (message == WM_PAINT) {
     ValidateRect(window, nullptr);
     return 0;
   }
   // Until the installing call has returned, the previous procedure is unknown.
-  const WNDPROC previous = windowsScreen.previousWindowProc;
+  const WNDPROC previous = screen.previousWindowProc;
   if (previous == nullptr) {
     return DefWindowProcA(window, message, wParam, lParam);
   }

@@ -9,7 +9,8 @@
 
 // What the Windows platform holds between calls: the DirectDraw objects of
 // the flip chain, the surface description that creating and locking fill
-// in, and the taken-over window with the procedure it had before ours.
+// in, the taken-over window with the procedure it had before ours, and
+// what the takeover changed, as it was, for the release.
 struct WindowsScreen {
   LPDIRECTDRAW directDraw = nullptr;
   LPDIRECTDRAWSURFACE primarySurface = nullptr;
@@ -18,6 +19,17 @@ struct WindowsScreen {
   DDSCAPS backBufferCaps{};
   HWND targetWindow = nullptr;
   WNDPROC previousWindowProc = nullptr;
+  // A window released while another procedure was installed over ours:
+  // taking ours out would cut that procedure's chain, so ours stays there,
+  // passing every message (WM_PAINT too) on to the window's own procedure,
+  // until a takeover of that window uses it again.
+  HWND leftWindow = nullptr;
+  WNDPROC leftWindowProc = nullptr;
+  char originalTitle[512]{};
+  LONG_PTR originalStyle = 0;
+  LONG_PTR originalClassBrush = 0;
+  RECT originalRect{};
+  bool rectKnown = false;
 };
 
 // The one instance. Its initial values are static data: no code runs at load.

@@ -80,6 +80,11 @@ Display* openConnection() {
   return display;
 }
 
+void closeConnection() {
+  if (connection.display != nullptr) XCloseDisplay(connection.display);
+  connection = Connection{};
+}
+
 bool failedSince(unsigned long errorsBefore) {
   XSync(connection.display, False);
   return connection.errorCount != errorsBefore;

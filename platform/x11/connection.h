@@ -42,6 +42,9 @@ extern Connection connection;
 // opened (then for good).
 Display* openConnection();
 
+// Closes the connection; the next openConnection opens a new one.
+void closeConnection();
+
 // Makes the server run every request sent so far and tells whether any of
 // them failed since the error count was `errorsBefore`.
 bool failedSince(unsigned long errorsBefore);

@@ -17,13 +17,13 @@ namespace {
 
 constexpr int fullScreenWaitMs = 2000;
 
-void fullScreenByManager(Display* display, Window window) {
+void fullScreenByManager(Display* display, Window window, bool on) {
   XEvent event{};
   event.xclient.type = ClientMessage;
   event.xclient.window = window;
   event.xclient.message_type = connection.atoms[atomNetWmState];
   event.xclient.format = 32;
-  event.xclient.data.l[0] = 1;  // _NET_WM_STATE_ADD
+  event.xclient.data.l[0] = on ? 1 : 0;  // _NET_WM_STATE_ADD, _NET_WM_STATE_REMOVE
   event.xclient.data.l[1] = static_cast<long>(connection.atoms[atomNetWmStateFullscreen]);
   event.xclient.data.l[3] = 1;  // a normal application
   XSendEvent(display, DefaultRootWindow(display), False,
@@ -59,6 +59,36 @@ bool managerDoesFullScreen(Display* display) {
   }
   if (data != nullptr) XFree(data);
   return found;
+}
+
+// Whether the window manager shows the window full screen already.
+bool isFullScreen(Display* display, Window window) {
+  Atom type = None;
+  int format = 0;
+  unsigned long items = 0, after = 0;
+  unsigned char* data = nullptr;
+  bool found = false;
+  if (XGetWindowProperty(display, window, connection.atoms[atomNetWmState], 0, 64, False, XA_ATOM,
+                         &type, &format, &items, &after, &data) == Success &&
+      data != nullptr) {
+    const auto* atoms = reinterpret_cast<unsigned long*>(data);
+    for (unsigned long i = 0; i < items; ++i) {
+      found = found || atoms[i] == connection.atoms[atomNetWmStateFullscreen];
+    }
+  }
+  if (data != nullptr) XFree(data);
+  return found;
+}
+
+// Where the window is: its position in the root and its size.
+void recordPlace(Display* display, Window window) {
+  Window root = None, unused = None;
+  int x = 0, y = 0;
+  unsigned border = 0, depth = 0;
+  output.placeKnown =
+      XGetGeometry(display, window, &root, &x, &y, &output.width, &output.height, &border,
+                   &depth) != 0 &&
+      XTranslateCoordinates(display, window, root, 0, 0, &output.x, &output.y, &unused);
 }
 
 // True when the window covers the monitor that holds it.
@@ -134,9 +164,11 @@ bool coverMonitor(Display* display, Window target) {
   // window): they must not count against the window.
   output.byManager = managerDoesFullScreen(display);
   const unsigned long errors = connection.errorCount;
+  output.wasFullScreen = output.byManager && isFullScreen(display, target);
+  recordPlace(display, target);
   if (output.byManager) {
     // The manager fills the monitor the window is on.
-    fullScreenByManager(display, target);
+    fullScreenByManager(display, target, true);
   } else {
     const Area monitor = monitorOf(display, target);
     XMoveResizeWindow(display, target, monitor.x, monitor.y, monitor.width, monitor.height);
@@ -156,7 +188,8 @@ bool coverMonitor(Display* display, Window target) {
   attributes.colormap = DefaultColormap(display, screen);
   // Exposure only: every input event goes on to the toolkit's window.
   attributes.event_mask = ExposureMask;
-  attributes.cursor = blankCursor(display);
+  output.blankCursor = blankCursor(display);
+  attributes.cursor = output.blankCursor;
   output.child =
       XCreateWindow(display, output.content, 0, 0, output.monitor.width, output.monitor.height, 0,
                     output.depth, InputOutput, output.visual,
@@ -203,6 +236,23 @@ void showCursorAgain() {
   if (connection.display == nullptr || output.child == None) return;
   XUndefineCursor(connection.display, output.child);
   XFlush(connection.display);
+}
+
+bool leaveFullScreen() {
+  Display* display = connection.display;
+  const Window window = takenWindow();
+  const unsigned long errors = connection.errorCount;
+  if (output.child != None) XDestroyWindow(display, output.child);
+  if (output.gc != nullptr) XFreeGC(display, output.gc);
+  if (output.blankCursor != None) XFreeCursor(display, output.blankCursor);
+  if (output.byManager) {
+    if (!output.wasFullScreen) fullScreenByManager(display, window, false);
+  } else if (output.placeKnown) {
+    // A top-level window without a manager: its position is in the root.
+    XMoveResizeWindow(display, window, output.x, output.y, output.width, output.height);
+  }
+  output = Output{};
+  return !failedSince(errors);
 }
 
 }  // namespace x11

@@ -13,16 +13,23 @@
 namespace x11 {
 
 struct Output {
-  Window child = None;  // ours: covers the monitor, shows the frames
+  Window child = None;    // ours: covers the monitor, shows the frames
   Window content = None;  // the toolkit's window inside the taken-over one
   GC gc = nullptr;
   Visual* visual = nullptr;
   int depth = 0;
   Area monitor{};  // the monitor the picture is shown on
-  bool byManager = false;  // a window manager keeps the window full screen
   // The screen's bits per pixel when its pixels are laid out as the library
   // writes them; 0 when they are not.
   std::uint32_t bitsPerPixel = 0;
+  Cursor blankCursor = None;
+  // How the window went full screen (a window manager keeps it so, or we
+  // do), and where it was before.
+  bool byManager = false;
+  bool wasFullScreen = false;
+  bool placeKnown = false;
+  int x = 0, y = 0;
+  unsigned width = 0, height = 0;
 };
 
 extern Output output;
@@ -38,5 +45,9 @@ Area followMonitor();
 
 // Makes the mouse cursor visible over the child again.
 void showCursorAgain();
+
+// Takes our child window out and gives the taken-over window back its place
+// (or its window manager's state) as before. False when that failed.
+bool leaveFullScreen();
 
 }  // namespace x11

@@ -150,6 +150,15 @@ void waitUntil(Done done) {
   }
 }
 
+// True when the server reads none of the buffers any more.
+bool nothingInFlight() {
+  if (chain.presentsPending > 0) return false;
+  for (Buffer& buffer : chain.buffers) {
+    if (buffer.pixels.inFlight > 0 || buffer.scaled.inFlight > 0) return false;
+  }
+  return true;
+}
+
 void releaseBuffers() {
   for (Buffer& buffer : chain.buffers) {
     releasePicture(buffer.pixels);
@@ -181,12 +190,7 @@ void refit() {
   const Placement placement = followPicture(chain.width, chain.height, monitor.width,
                                             monitor.height);
   if (placement.scale != chain.placement.scale) {
-    waitUntil([] {
-      for (Buffer& buffer : chain.buffers) {
-        if (buffer.pixels.inFlight > 0 || buffer.scaled.inFlight > 0) return false;
-      }
-      return true;
-    });
+    waitUntil(nothingInFlight);
     std::vector<char> kept[2];
     for (int i = 0; i < 2; ++i) {
       const XImage* image = chain.buffers[i].pixels.image;
@@ -248,6 +252,15 @@ bool createFlipChain(std::uint32_t width, std::uint32_t height, const Placement&
   // The server cannot reach our shared memory (a remote display): plain puts.
   chain.shownKind = PictureKind::plain;
   return createBuffers();
+}
+
+void destroyFlipChain() {
+  waitUntil(nothingInFlight);
+  releaseBuffers();
+  // The choice of the backend's tests outlives the chain.
+  const bool presentAllowed = chain.presentAllowed;
+  chain = Chain{};
+  chain.presentAllowed = presentAllowed;
 }
 
 void forgetPutsInFlight() {

@@ -29,4 +29,7 @@ bool pacedByPresent();
 // Where the picture is shown now.
 Placement currentPlacement();
 
+// Waits until the server has read every buffer, then frees them.
+void destroyFlipChain();
+
 }  // namespace x11

@@ -15,6 +15,52 @@ namespace {
 
 Window target = None;
 
+// A property as it was before the takeover changed it.
+struct SavedProperty {
+  bool present = false;
+  Atom type = None;
+  int format = 0;
+  std::vector<unsigned char> data;  // format 32: longs, as Xlib hands them
+  int items = 0;
+};
+
+struct Saved {
+  SavedProperty name;     // WM_NAME
+  SavedProperty netName;  // _NET_WM_NAME
+  SavedProperty hints;    // _MOTIF_WM_HINTS
+};
+
+Saved saved;
+
+SavedProperty saveProperty(Window window, Atom name) {
+  SavedProperty out;
+  Atom type = None;
+  int format = 0;
+  unsigned long items = 0, after = 0;
+  unsigned char* data = nullptr;
+  if (XGetWindowProperty(connection.display, window, name, 0, 4096, False, AnyPropertyType, &type,
+                         &format, &items, &after, &data) == Success &&
+      type != None) {
+    out.present = true;
+    out.type = type;
+    out.format = format;
+    out.items = static_cast<int>(items);
+    const std::size_t unit = format == 32 ? sizeof(long) : static_cast<std::size_t>(format / 8);
+    out.data.assign(data, data + items * unit);
+  }
+  if (data != nullptr) XFree(data);
+  return out;
+}
+
+void restoreProperty(Window window, Atom name, const SavedProperty& property) {
+  if (!property.present) {
+    XDeleteProperty(connection.display, window, name);
+    return;
+  }
+  XChangeProperty(connection.display, window, name, property.type, property.format, PropModeReplace,
+                  property.data.data(), property.items);
+}
+
 // The client window inside a child of the root: the window itself when it
 // carries WM_STATE or nothing below it does, else the first descendant,
 // breadth first, that carries it (a reparenting manager's frame holds it).
@@ -93,6 +139,21 @@ std::size_t readTitle(Window window, char* out, std::size_t capacity) {
 
 Window takenWindow() { return target; }
 
+bool restoreWindow() {
+  Display* display = connection.display;
+  const Window window = target;
+  target = None;
+  const unsigned long errors = connection.errorCount;
+  restoreProperty(window, XA_WM_NAME, saved.name);
+  restoreProperty(window, connection.atoms[atomNetWmName], saved.netName);
+  restoreProperty(window, connection.atoms[atomMotifHints], saved.hints);
+  // X cannot tell what the background was: none, so that the toolkit's own
+  // painting is all that shows.
+  XSetWindowBackgroundPixmap(display, window, None);
+  saved = Saved{};
+  return !failedSince(errors);
+}
+
 }  // namespace x11
 
 bool takeOverWindow(const char* title) {
@@ -111,6 +172,9 @@ bool takeOverWindow(const char* title) {
   }
   Display* display = connection.display;
   target = found;
+  saved.name = saveProperty(found, XA_WM_NAME);
+  saved.netName = saveProperty(found, connection.atoms[atomNetWmName]);
+  saved.hints = saveProperty(found, connection.atoms[atomMotifHints]);
   setTitle(display, found, "Found Window!");
   // No decorations: Motif hints with only the decorations field set, to none.
   const long hints[5] = {2, 0, 0, 0, 0};

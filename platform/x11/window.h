@@ -22,4 +22,8 @@ std::size_t readTitle(Window window, char* out, std::size_t capacity);
 // The taken-over window; None before the takeover.
 Window takenWindow();
 
+// Gives the taken-over window back its title and its frame, as they were,
+// and forgets it. False when it is gone.
+bool restoreWindow();
+
 }  // namespace x11

@@ -199,10 +199,12 @@ HostString* javaString(const char* text) {
 using InitScreen = void(JNICALL*)(JNIEnv*, jclass, jint, jint, jstring);
 using PixelsToScreen = void(JNICALL*)(JNIEnv*, jclass, jint, jint, jint, jint, jintArray, jint,
                                       jint);
+using ReleaseScreen = void(JNICALL*)(JNIEnv*, jclass);
 
 struct Library {
   InitScreen initScreen = nullptr;
   PixelsToScreen pixelsToScreen = nullptr;
+  ReleaseScreen releaseScreen = nullptr;
 };
 
 Library loadLibrary(const char* path) {
@@ -216,7 +218,10 @@ Library loadLibrary(const char* path) {
       reinterpret_cast<void*>(GetProcAddress(module, "Java_Corvane_initScreen")));
   library.pixelsToScreen = reinterpret_cast<PixelsToScreen>(
       reinterpret_cast<void*>(GetProcAddress(module, "Java_Corvane_pixelsToScreen")));
-  if (library.initScreen == nullptr || library.pixelsToScreen == nullptr) {
+  library.releaseScreen = reinterpret_cast<ReleaseScreen>(
+      reinterpret_cast<void*>(GetProcAddress(module, "Java_Corvane_releaseScreen")));
+  if (library.initScreen == nullptr || library.pixelsToScreen == nullptr ||
+      library.releaseScreen == nullptr) {
     std::printf("the exports are missing from %s\n", path);
     std::exit(2);
   }
@@ -556,6 +561,9 @@ int runCheck(const Library& library, const std::string& workdir) {
         "the window belongs to a thread other than the caller's");
   const LONG_PTR styleBefore = GetWindowLongPtrA(window, GWL_STYLE);
   check((styleBefore & WS_CAPTION) == WS_CAPTION, "the host window starts with a caption");
+  const ULONG_PTR brushBefore = GetClassLongPtrA(window, GCLP_HBRBACKGROUND);
+  RECT placeBefore = {};
+  GetWindowRect(window, &placeBefore);
 
   // Two set-ups of the same window at once, each thread with its own JNI
   // environment: exactly one sets up, the other is told it is too late.
@@ -708,6 +716,65 @@ int runCheck(const Library& library, const std::string& workdir) {
     check(taken, "the screenshot of the " + name + " was taken");
     if (taken) checkPicture(compare(shot, picture), "the " + name + " after a white one");
   }
+
+  // Leaving full screen: the desktop's mode and the window as they were.
+  library.releaseScreen(env, nullptr);
+  check(jni.pendingClass.empty(), "leaving full screen throws nothing (got '" + jni.pendingClass +
+                                      "': " + jni.pendingMessage + ")");
+  jni.pendingClass.clear();
+  check(GetSystemMetrics(SM_CXSCREEN) == 1024 && GetSystemMetrics(SM_CYSCREEN) == 768,
+        "after the release the display is the desktop's 1024 x 768 again (" +
+            std::to_string(GetSystemMetrics(SM_CXSCREEN)) + " x " +
+            std::to_string(GetSystemMetrics(SM_CYSCREEN)) + ")");
+  GetWindowTextA(window, title, sizeof title);
+  check(std::strcmp(title, windowTitle) == 0,
+        std::string("after the release the title is the window's own (") + title + ")");
+  const LONG_PTR styleAfter = GetWindowLongPtrA(window, GWL_STYLE);
+  check((styleAfter & WS_CAPTION) == WS_CAPTION && (styleAfter & WS_POPUP) == 0 &&
+            (styleAfter & WS_VISIBLE) != 0,
+        "after the release the window has its caption and frame again, and shows");
+  check(GetClassLongPtrA(window, GCLP_HBRBACKGROUND) == brushBefore,
+        "after the release the class background is the class's own again");
+  RECT placeAfter = {};
+  GetWindowRect(window, &placeAfter);
+  check(placeAfter.left == placeBefore.left && placeAfter.top == placeBefore.top &&
+            placeAfter.right == placeBefore.right && placeAfter.bottom == placeBefore.bottom,
+        "after the release the window is where it was");
+  const int paintsBeforeRelease = paintsSeen;
+  for (int tries = 0; tries < 100 && paintsSeen == paintsBeforeRelease; ++tries) {
+    RedrawWindow(window, nullptr, nullptr, RDW_INVALIDATE | RDW_UPDATENOW);
+    Sleep(20);
+  }
+  check(paintsSeen > paintsBeforeRelease, "after the release WM_PAINT reaches the window again");
+  library.releaseScreen(env, nullptr);
+  check(jni.pendingClass.empty(), "a second release does nothing");
+
+  // And full screen again, with frames shown exactly.
+  library.initScreen(env, nullptr, 640, 480, javaString(windowTitle));
+  check(jni.pendingClass.empty(), "a second set-up after the release succeeds (got '" +
+                                      jni.pendingClass + "': " + jni.pendingMessage + ")");
+  jni.pendingClass.clear();
+  check(GetSystemMetrics(SM_CXSCREEN) == 640 && GetSystemMetrics(SM_CYSCREEN) == 480,
+        "the second set-up switches to 640 x 480 again");
+  {
+    const Picture again = {
+        50, 30, [](int x, int y) { return 0xFFFFFFu ^ static_cast<unsigned>(patternPixel(x, y)); }};
+    HostArray* pixels = new HostArray();
+    for (int y = 0; y < again.height; ++y) {
+      for (int x = 0; x < again.width; ++x) {
+        pixels->elements.push_back(static_cast<jint>(0xFF000000u | again.pixel(x, y)));
+      }
+    }
+    for (int f = 0; f < 2; ++f) {
+      library.pixelsToScreen(env, nullptr, 0, 0, again.width, again.height, pixels, 0, again.width);
+    }
+    check(jni.pendingClass.empty(), "a frame after the second set-up is accepted");
+    taken = takeScreenshot(workdir, "again", shot);
+    check(taken, "the screenshot after the second set-up was taken");
+    if (taken) checkPicture(compare(shot, again), "the frame after the second set-up");
+  }
+  library.releaseScreen(env, nullptr);
+  check(jni.pendingClass.empty(), "the last release throws nothing");
   checkReleases(jni, "the caller");
 
   char summary[64];

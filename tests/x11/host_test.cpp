@@ -125,7 +125,6 @@ void onAlarm(int) {
   _exit(3);
 }
 
-
 TEST(X11Host, WindowsAreFoundTopmostFirstWithTheirTitlesAsEightBitText) {
   ASSERT_NE(own(), nullptr) << "no X display";
   const Window lower = makeTopLevel("Zo\xC3\xAB \xE2\x82\xAC", "Zo? ?");

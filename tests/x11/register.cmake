@@ -89,6 +89,11 @@ add_test(NAME x11.jvm.xwayland.screen
 add_test(NAME x11.jvm.xwayland.follow
   COMMAND ${on_weston} 1024x768 ${x11_java} -Dcorvane.sizeChange=false
           ${x11_junit} --select-class X11FollowTest)
+# Leaving full screen and taking over again, with and without a window manager.
+foreach(wm none openbox)
+  add_test(NAME x11.jvm.release.${wm}
+    COMMAND ${on_xvfb} 1024x768x24 ${wm} ${x11_java} ${x11_junit} --select-class X11ReleaseTest)
+endforeach()
 add_test(NAME x11.jvm.fatal
   COMMAND ${on_xvfb} 640x480x24 openbox ${x11_java} ${x11_junit} --select-class X11FatalTest)
 add_test(NAME x11.jvm.nodisplay

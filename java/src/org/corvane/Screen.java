@@ -1,5 +1,7 @@
 package org.corvane;
 
+import java.awt.EventQueue;
+import java.awt.Frame;
 import java.lang.invoke.MethodHandle;
 import java.lang.invoke.MethodHandles;
 import java.lang.invoke.MethodType;
@@ -11,15 +13,33 @@ import java.lang.reflect.UndeclaredThrowableException;
  * <p>{@link #takeOver} finds a top-level window by its exact title, takes it over (retitles it
  * "Found Window!", hides the cursor, strips its frame, paints its background black) and switches
  * the display into full-screen mode; {@link #show} then shows one frame of ARGB pixels per call,
- * centred on the screen, with black around it. A process takes over one window, once: the screen
- * stays until the process ends.
+ * centred on the screen, with black around it. {@link #close} leaves full screen: the display and
+ * the window are given back as they were, and a window can be taken over again, as often as the
+ * program likes. {@link #open} makes a window of its own to take over, and closing its screen
+ * also disposes of that window.
  *
  * <pre>{@code
- * Screen screen = Screen.takeOver("My Game", 640, 480);
- * int[] pixels = new int[640 * 480];
- * while (running) {
- *   render(pixels);
- *   screen.show(640, 480, pixels);
+ * try (Screen screen = Screen.open("My Game", 640, 480)) {
+ *   int[] pixels = new int[640 * 480];
+ *   while (running) {
+ *     render(pixels);
+ *     screen.show(640, 480, pixels);
+ *   }
+ * }
+ * }</pre>
+ *
+ * <p>A program that switches between a window and full screen on a key keeps its own frame and
+ * takes it over and gives it back:
+ *
+ * <pre>{@code
+ * Screen screen = null;
+ * void toggle() {               // called on F11
+ *   if (screen == null) {
+ *     screen = Screen.takeOver(frame.getTitle(), 640, 480);
+ *   } else {
+ *     screen.close();           // the frame is a window again, painted by the toolkit
+ *     screen = null;
+ *   }
  * }
  * }</pre>
  *
@@ -30,12 +50,13 @@ import java.lang.reflect.UndeclaredThrowableException;
  * returns. A call made from inside another on the same thread (a window procedure run during
  * set-up) throws {@link IllegalStateException}.
  */
-public final class Screen {
+public final class Screen implements AutoCloseable {
   // The natives belong to Corvane, in the unnamed package, which code in a named package cannot
   // name. The handles are resolved once; held in static finals they cost nothing per call once
   // the JIT has compiled the caller.
   private static final MethodHandle INIT_SCREEN;
   private static final MethodHandle PIXELS_TO_SCREEN;
+  private static final MethodHandle RELEASE_SCREEN;
 
   static {
     try {
@@ -59,6 +80,8 @@ public final class Screen {
                   int[].class,
                   int.class,
                   int.class));
+      RELEASE_SCREEN =
+          lookup.findStatic(natives, "releaseScreen", MethodType.methodType(void.class));
     } catch (ClassNotFoundException | NoSuchMethodException | IllegalAccessException e) {
       throw new LinkageError("the class Corvane of the Corvane jar is not reachable", e);
     }
@@ -70,12 +93,22 @@ public final class Screen {
   };
   private static final int[] LARGEST_MODE = {1024, 768};
 
+  // How long open waits for the window system to show its frame.
+  private static final long OPEN_TIMEOUT_MS = 10_000;
+
+  // The screen that holds the display now, if any; guarded by Screen.class.
+  private static Screen current;
+
   private final int width;
   private final int height;
+  // The frame open made for this screen; null for a window taken over by title.
+  private final Frame ownFrame;
+  private volatile boolean closed;
 
-  private Screen(int width, int height) {
+  private Screen(int width, int height, Frame ownFrame) {
     this.width = width;
     this.height = height;
+    this.ownFrame = ownFrame;
   }
 
   /**
@@ -84,15 +117,23 @@ public final class Screen {
    * 320x400, 512x384, 640x400, 640x480 and 800x600, or 1024x768 when none of them does.
    *
    * <p>The title is compared as 8-bit text: the low byte of each of its first 511 characters.
+   * It is compared with the title the window system shows, which is not always the one the
+   * program gave: on X11, AWT shows a frame titled "" (or untitled) with the title " ", one
+   * space, so such a frame is found by " ", never by "".
    *
    * @param title the exact title of the window to take over
    * @param width the widest frame the program will show, in pixels
    * @param height the tallest frame the program will show, in pixels
-   * @return the screen, for showing frames
+   * @return the screen, for showing frames, until it is closed
    * @throws NullPointerException if {@code title} is null
-   * @throws IllegalStateException if no window bears the title, or the screen is already set up
+   * @throws IllegalStateException if no window bears the title, or a screen is already set up
+   *     (and not closed)
    */
   public static Screen takeOver(String title, int width, int height) {
+    return takeOver(title, width, height, null);
+  }
+
+  private static synchronized Screen takeOver(String title, int width, int height, Frame frame) {
     try {
       INIT_SCREEN.invokeExact(width, height, title);
     } catch (RuntimeException | Error e) {
@@ -101,7 +142,79 @@ public final class Screen {
       throw new UndeclaredThrowableException(e);
     }
     int[] mode = modeFor(width, height);
-    return new Screen(mode[0], mode[1]);
+    current = new Screen(mode[0], mode[1], frame);
+    return current;
+  }
+
+  /**
+   * Makes an undecorated AWT {@link Frame} titled {@code title}, shows it, waits until the window
+   * system shows it, and takes it over as {@link #takeOver} does. Closing the screen also
+   * disposes of the frame. The title must be one the window system shows as it is (not "", see
+   * {@link #takeOver}) and no other window's.
+   *
+   * @param title the title of the new frame
+   * @param width the widest frame the program will show, in pixels
+   * @param height the tallest frame the program will show, in pixels
+   * @return the screen, for showing frames, until it is closed
+   * @throws NullPointerException if {@code title} is null
+   * @throws java.awt.HeadlessException if there is no display
+   * @throws IllegalStateException if a screen is already set up (and not closed), or the window
+   *     system did not show the frame within 10 seconds
+   */
+  public static Screen open(String title, int width, int height) {
+    if (title == null) {
+      throw new NullPointerException("title is null");
+    }
+    Frame[] made = new Frame[1];
+    try {
+      EventQueue.invokeAndWait(
+          () -> {
+            Frame frame = new Frame(title);
+            frame.setUndecorated(true);
+            frame.setSize(Math.max(width, 1), Math.max(height, 1));
+            frame.setLocationRelativeTo(null);
+            frame.setVisible(true);
+            made[0] = frame;
+          });
+    } catch (InterruptedException e) {
+      Thread.currentThread().interrupt();
+      throw new IllegalStateException("interrupted while opening the frame", e);
+    } catch (java.lang.reflect.InvocationTargetException e) {
+      Throwable cause = e.getCause();
+      if (cause instanceof RuntimeException) {
+        throw (RuntimeException) cause;
+      }
+      if (cause instanceof Error) {
+        throw (Error) cause;
+      }
+      throw new UndeclaredThrowableException(cause);
+    }
+    Frame frame = made[0];
+    // The frame is shown once the window system lists it under its title: until then the search
+    // does not find it, and set-up changes nothing.
+    long deadline = System.nanoTime() + OPEN_TIMEOUT_MS * 1_000_000L;
+    for (; ; ) {
+      try {
+        return takeOver(title, width, height, frame);
+      } catch (IllegalStateException notYet) {
+        boolean notFound = notYet.getMessage() != null
+            && notYet.getMessage().startsWith("no top-level window is titled");
+        if (!notFound || System.nanoTime() > deadline) {
+          frame.dispose();
+          throw notYet;
+        }
+      } catch (RuntimeException | Error e) {
+        frame.dispose();
+        throw e;
+      }
+      try {
+        Thread.sleep(20);
+      } catch (InterruptedException e) {
+        frame.dispose();
+        Thread.currentThread().interrupt();
+        throw new IllegalStateException("interrupted while waiting for the frame", e);
+      }
+    }
   }
 
   private static int[] modeFor(int width, int height) {
@@ -143,6 +256,7 @@ public final class Screen {
    * @throws IllegalArgumentException if {@code width} is negative or the frame is larger than
    *     the display mode
    * @throws ArrayIndexOutOfBoundsException if a row lies outside {@code pixels}
+   * @throws IllegalStateException if the screen is closed
    */
   public void show(int width, int height, int[] pixels) {
     show(width, height, pixels, 0, width);
@@ -163,14 +277,65 @@ public final class Screen {
    * @throws IllegalArgumentException if {@code width} is negative or the frame is larger than
    *     the display mode
    * @throws ArrayIndexOutOfBoundsException if a row lies outside {@code pixels}
+   * @throws IllegalStateException if the screen is closed
    */
   public void show(int width, int height, int[] pixels, int offset, int scansize) {
+    if (closed) {
+      throw new IllegalStateException("the screen is closed");
+    }
     try {
       PIXELS_TO_SCREEN.invokeExact(0, 0, width, height, pixels, offset, scansize);
     } catch (RuntimeException | Error e) {
       throw e;
     } catch (Throwable e) {
       throw new UndeclaredThrowableException(e);
+    }
+  }
+
+  /**
+   * Leaves full screen: the display and the window are given back as they were before the
+   * takeover (its title, frame, painting, place and the mouse cursor over it), and a window can
+   * be taken over again. A screen made by {@link #open} also disposes of its frame. Closing a
+   * closed screen does nothing; after it {@link #show} throws {@link IllegalStateException}.
+   *
+   * @throws IllegalStateException if something could not be given back (the screen is closed
+   *     and released all the same; the message names what), or if called from inside another
+   *     call of the library on the same thread
+   */
+  @Override
+  public void close() {
+    synchronized (Screen.class) {
+      if (closed) {
+        return;
+      }
+      try {
+        if (current == this) {
+          RELEASE_SCREEN.invokeExact();
+        }
+      } catch (IllegalStateException e) {
+        // Refused (a call from inside another): nothing was released, the screen stays open.
+        // Released with something not given back: closed all the same.
+        if (e.getMessage() == null || !e.getMessage().startsWith("the screen was released")) {
+          throw e;
+        }
+        markClosed();
+        throw e;
+      } catch (RuntimeException | Error e) {
+        throw e;
+      } catch (Throwable e) {
+        throw new UndeclaredThrowableException(e);
+      }
+      markClosed();
+    }
+  }
+
+  private void markClosed() {
+    closed = true;
+    if (current == this) {
+      current = null;
+    }
+    if (ownFrame != null) {
+      ownFrame.dispose();
     }
   }
 }

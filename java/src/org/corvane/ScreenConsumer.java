@@ -170,7 +170,7 @@ public final class ScreenConsumer implements ImageConsumer {
 
   /**
    * Copies the part of the rectangle that lies inside the frame into the consumer's own buffer,
-   * a row at a time; each row of the source is checked against {@code length} first.
+   * a row at a time, once every row of the source has been checked against {@code length}.
    */
   private void copyRectangle(
       int x, int y, int w, int h, int off, int scansize, int length, RowCopy copy) {
@@ -181,6 +181,10 @@ public final class ScreenConsumer implements ImageConsumer {
     if (x0 >= x1 || y0 >= y1) {
       return;
     }
+    // Every row is checked before any is copied, so a call that throws changes nothing. The row
+    // starts are linear in the row number: the first and the last row are the extremes.
+    rowStart(off, y0 - y, scansize, x0 - x, x1 - x0, length);
+    rowStart(off, y1 - 1 - y, scansize, x0 - x, x1 - x0, length);
     int[] target = ownBuffer();
     for (int row = y0; row < y1; row++) {
       int from = rowStart(off, row - y, scansize, x0 - x, x1 - x0, length);

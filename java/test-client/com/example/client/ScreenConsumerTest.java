@@ -256,4 +256,30 @@ class ScreenConsumerTest {
         IllegalStateException.class,
         () -> new ScreenConsumer(screen).setPixels(0, 0, 1, 1, rgb, new int[1], 0, 1));
   }
+
+  /** A rectangle whose later rows lie outside the array changes nothing before it throws. */
+  @Test
+  void aRectangleThatThrowsChangesNothing() {
+    ColorModel rgb = ColorModel.getRGBdefault();
+    IndexColorModel grey =
+        new IndexColorModel(8, 2, new byte[] {0, -1}, new byte[] {0, -1}, new byte[] {0, -1});
+    ScreenConsumer consumer = new ScreenConsumer(screen);
+    consumer.setDimensions(4, 4);
+    int[] before = randomPixels(16);
+    consumer.setPixels(0, 0, 4, 4, rgb, before, 0, 4);
+    consumer.imageComplete(ImageConsumer.SINGLEFRAMEDONE);
+    // Rows 0 and 1 lie inside each array, row 2 does not.
+    int[] ints = new int[9];
+    java.util.Arrays.fill(ints, 0xFFFFFFFF);
+    assertThrows(
+        ArrayIndexOutOfBoundsException.class,
+        () -> consumer.setPixels(0, 0, 4, 3, rgb, ints, 0, 4));
+    byte[] bytes = new byte[9];
+    java.util.Arrays.fill(bytes, (byte) 1);
+    assertThrows(
+        ArrayIndexOutOfBoundsException.class,
+        () -> consumer.setPixels(0, 1, 4, 3, grey, bytes, 0, 4));
+    consumer.imageComplete(ImageConsumer.SINGLEFRAMEDONE);
+    assertOnScreen(before, 4, 4, "the frame before the throwing calls, unchanged");
+  }
 }

@@ -20,6 +20,7 @@ import org.junit.jupiter.api.TestMethodOrder;
 class ScreenTest {
   static final String TITLE = "Client Window";
   static Screen screen;
+  static long window;
 
   @Test
   @Order(1)
@@ -42,7 +43,7 @@ class ScreenTest {
   void takeOverEntersTheSmallestModeThatHoldsTheFrame() {
     Simulated.acceptTestDepth();
     Simulated.addWindow("Some Other Window");
-    long window = Simulated.addWindow(TITLE);
+    window = Simulated.addWindow(TITLE);
     screen = Screen.takeOver(TITLE, 631, 479);
     assertEquals("Found Window!", Simulated.windowTitle(window));
     assertEquals(640, Simulated.width());
@@ -180,5 +181,43 @@ class ScreenTest {
     assertTrue(e.getMessage().contains("already"), e.getMessage());
     assertEquals("Another Window", Simulated.windowTitle(another));
     assertEquals(640, Simulated.width());
+  }
+
+  @Test
+  @Order(9)
+  void closeGivesTheWindowBackAndLeavesTheScreenClosed() {
+    screen.close();
+    assertEquals(TITLE, Simulated.windowTitle(window));
+    assertEquals(0, Simulated.width(), "the desktop's display mode is back");
+    IllegalStateException e =
+        assertThrows(IllegalStateException.class, () -> screen.show(1, 1, new int[1]));
+    assertTrue(e.getMessage().contains("closed"), e.getMessage());
+    screen.close(); // closing again does nothing
+    assertEquals(TITLE, Simulated.windowTitle(window));
+  }
+
+  @Test
+  @Order(10)
+  void afterCloseAnyWindowCanBeTakenOverAgainAnyNumberOfTimes() {
+    int[] pixels = new int[320 * 200];
+    Random random = new Random(7);
+    for (int i = 0; i < pixels.length; i++) {
+      pixels[i] = random.nextInt();
+    }
+    for (int round = 0; round < 3; round++) {
+      try (Screen again = Screen.takeOver("Another Window", 320, 200)) {
+        assertEquals(320, again.width());
+        assertEquals(320, Simulated.width());
+        assertEquals(Simulated.testDepth(), Simulated.depth(), "the depth search starts afresh");
+        // Closing an earlier screen leaves the current one alone.
+        screen.close();
+        again.show(320, 200, pixels);
+        assertArrayEquals(Simulated.storedFrame(pixels), Simulated.frameOnScreen(320, 200));
+      }
+      assertEquals(0, Simulated.width());
+    }
+    screen = Screen.takeOver(TITLE, 640, 480);
+    assertEquals("Found Window!", Simulated.windowTitle(window));
+    screen.close();
   }
 }
