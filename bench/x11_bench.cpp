@@ -234,10 +234,9 @@ int main(int argc, char** argv) {
       std::fprintf(stderr, "x11 bench: the server has no Present\n");
       return 1;
     }
-    const Pixmap pixmap = XShmCreatePixmap(display, target, image->data, &segment,
-                                           static_cast<unsigned>(shownWidth),
-                                           static_cast<unsigned>(shownHeight),
-                                           static_cast<unsigned>(depth));
+    const Pixmap pixmap =
+        XShmCreatePixmap(display, target, image->data, &segment, static_cast<unsigned>(shownWidth),
+                         static_cast<unsigned>(shownHeight), static_cast<unsigned>(depth));
     int presentOpcode = 0, eventBase = 0, errorBase = 0;
     XPresentQueryExtension(display, &presentOpcode, &eventBase, &errorBase);
     XPresentSelectInput(display, target, PresentCompleteNotifyMask);
@@ -260,9 +259,10 @@ int main(int argc, char** argv) {
         XNextEvent(display, &event);
         if (event.type == GenericEvent && event.xcookie.extension == presentOpcode &&
             XGetEventData(display, &event.xcookie)) {
-          const bool done = event.xcookie.evtype == PresentCompleteNotify &&
-                            static_cast<XPresentCompleteNotifyEvent*>(event.xcookie.data)
-                                    ->serial_number == serial;
+          const bool done =
+              event.xcookie.evtype == PresentCompleteNotify &&
+              static_cast<XPresentCompleteNotifyEvent*>(event.xcookie.data)->serial_number ==
+                  serial;
           XFreeEventData(display, &event.xcookie);
           if (done) break;
         }

@@ -175,8 +175,7 @@ bool coverMonitor(Display* display, Window target) {
   }
   XRaiseWindow(display, target);
   if (failedSince(errors)) return false;  // not a window (any more)
-  for (int waited = 0; waited < fullScreenWaitMs && !coversMonitor(display, target);
-       waited += 10) {
+  for (int waited = 0; waited < fullScreenWaitMs && !coversMonitor(display, target); waited += 10) {
     pauseMs(10);
   }
   output.monitor = monitorOf(display, target);
@@ -224,8 +223,8 @@ Area followMonitor() {
     if (windowArea(display, target, area) &&
         (area.x != output.monitor.x || area.y != output.monitor.y ||
          area.width != output.monitor.width || area.height != output.monitor.height)) {
-      XMoveResizeWindow(display, target, output.monitor.x, output.monitor.y,
-                        output.monitor.width, output.monitor.height);
+      XMoveResizeWindow(display, target, output.monitor.x, output.monitor.y, output.monitor.width,
+                        output.monitor.height);
     }
   }
   placeChild();

@@ -64,9 +64,9 @@ bool createPicture(Picture& picture, std::uint32_t width, std::uint32_t height, 
   if (kind != PictureKind::plain) {
     return createShared(picture, width, height, kind == PictureKind::sharedPixmap);
   }
-  XImage* image = XCreateImage(connection.display, output.visual,
-                               static_cast<unsigned>(output.depth), ZPixmap, 0, nullptr, width,
-                               height, 32, 0);
+  XImage* image =
+      XCreateImage(connection.display, output.visual, static_cast<unsigned>(output.depth), ZPixmap,
+                   0, nullptr, width, height, 32, 0);
   if (image == nullptr) return false;
   image->data =
       static_cast<char*>(std::calloc(static_cast<std::size_t>(image->bytes_per_line) * height, 1));

@@ -11,9 +11,9 @@
 namespace x11 {
 
 enum class PictureKind {
-  plain,          // in this process only: put by copying it into the request
-  sharedImage,    // shared memory, put with XShmPutImage
-  sharedPixmap,   // shared memory and a pixmap over it, presented
+  plain,         // in this process only: put by copying it into the request
+  sharedImage,   // shared memory, put with XShmPutImage
+  sharedPixmap,  // shared memory and a pixmap over it, presented
 };
 
 struct Picture {

@@ -96,8 +96,8 @@ void handleEvent(XEvent& event) {
     const auto& done = reinterpret_cast<const XShmCompletionEvent&>(event);
     for (Buffer& buffer : chain.buffers) {
       for (Picture* picture : {&buffer.pixels, &buffer.scaled}) {
-        if (picture->kind == PictureKind::sharedImage &&
-            picture->segment.shmseg == done.shmseg && picture->inFlight > 0) {
+        if (picture->kind == PictureKind::sharedImage && picture->segment.shmseg == done.shmseg &&
+            picture->inFlight > 0) {
           --picture->inFlight;
         }
       }
@@ -108,7 +108,7 @@ void handleEvent(XEvent& event) {
     Buffer& front = chain.buffers[1 - chain.back];
     if (front.pixels.image != nullptr) put(shownPicture(front));
   } else if (event.type == DestroyNotify && (event.xdestroywindow.window == output.content ||
-                                               event.xdestroywindow.window == takenWindow())) {
+                                             event.xdestroywindow.window == takenWindow())) {
     chain.windowGone = true;
     forgetPutsInFlight();
   } else if (isMonitorChange(event) || event.type == ConfigureNotify) {
@@ -187,8 +187,8 @@ bool createBuffers() {
 void refit() {
   chain.refit = false;
   const Area monitor = followMonitor();
-  const Placement placement = followPicture(chain.width, chain.height, monitor.width,
-                                            monitor.height);
+  const Placement placement =
+      followPicture(chain.width, chain.height, monitor.width, monitor.height);
   if (placement.scale != chain.placement.scale) {
     waitUntil(nothingInFlight);
     std::vector<char> kept[2];
@@ -239,8 +239,7 @@ bool createFlipChain(std::uint32_t width, std::uint32_t height, const Placement&
     chain.shownKind = PictureKind::sharedPixmap;
     chain.present = true;
     if (createBuffers()) {
-      XPresentSelectInput(display, output.child,
-                          PresentCompleteNotifyMask | PresentIdleNotifyMask);
+      XPresentSelectInput(display, output.child, PresentCompleteNotifyMask | PresentIdleNotifyMask);
       return true;
     }
   }

@@ -13,8 +13,8 @@
 
 #include <chrono>
 #include <csignal>
-#include <cstdlib>
 #include <cstdint>
+#include <cstdlib>
 #include <cstring>
 #include <random>
 #include <string>
@@ -90,13 +90,11 @@ bool withoutPresent() { return std::getenv("CORVANE_TEST_WITHOUT_PRESENT") != nu
 // when its top left corner is at (frameLeft, frameTop) and black around it;
 // reports the first few.
 int wrongPixels(const std::vector<jint>& pixels, int offset, int scansize, int width, int height,
-                int frameLeft, int frameTop, int areaX, int areaY, int areaWidth,
-                int areaHeight) {
+                int frameLeft, int frameTop, int areaX, int areaY, int areaWidth, int areaHeight) {
   Display* d = own();
   XSync(d, False);
-  XImage* shot = XGetImage(d, DefaultRootWindow(d), areaX, areaY,
-                           static_cast<unsigned>(areaWidth), static_cast<unsigned>(areaHeight),
-                           AllPlanes, ZPixmap);
+  XImage* shot = XGetImage(d, DefaultRootWindow(d), areaX, areaY, static_cast<unsigned>(areaWidth),
+                           static_cast<unsigned>(areaHeight), AllPlanes, ZPixmap);
   if (shot == nullptr) return -1;
   int wrong = 0;
   for (int y = 0; y < areaHeight; ++y) {

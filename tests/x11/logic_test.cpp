@@ -1,12 +1,12 @@
 // The X11 platform's plain logic: titles, placement and scaling.
+#include "logic.h"
+
 #include <gtest/gtest.h>
 
 #include <cstdint>
 #include <cstring>
 #include <string>
 #include <vector>
-
-#include "logic.h"
 
 namespace {
 
@@ -117,7 +117,7 @@ TEST(X11Logic, AfterASizeChangeAPictureTooLargeIsShownAtScaleOneCutEquallyOnBoth
       {1200, 880, 1024, 768, {1, -88, -56}},  // 176 and 112 cut, half on each side
       {641, 481, 640, 480, {1, 0, 0}},        // the odd pixel is cut on the right
       {643, 483, 640, 480, {1, -1, -1}},
-      {640, 480, 2000, 400, {1, 680, -40}},   // wider but lower: centred across, cut down
+      {640, 480, 2000, 400, {1, 680, -40}},  // wider but lower: centred across, cut down
       {1, 1, 1, 1, {1, 0, 0}},
   };
   for (const Case& c : cases) {
@@ -138,14 +138,13 @@ TEST(X11Logic, TheMonitorThatHoldsAWindowIsTheOneUnderItsCentreElseTheOneItOverl
     std::size_t expected;
   };
   const Case cases[] = {
-      {{10, 10, 300, 200}, 0},
-      {{1100, 50, 300, 200}, 1},
-      {{0, 0, 2304, 1024}, 1},     // the whole screen: its centre is on the right one
-      {{900, 0, 300, 200}, 1},     // across the seam, the centre (1050) on the right
-      {{800, 0, 400, 200}, 0},     // the centre at 1000: the left one
-      {{100, 900, 300, 300}, 2},   // below the left monitor, centre on the lower one
-      {{900, 780, 200, 200}, 1},   // centre (1000, 880) on none: the most overlap
-      {{-500, -500, 100, 100}, 0}, // on none, overlapping none: the first
+      {{10, 10, 300, 200}, 0},     {{1100, 50, 300, 200}, 1},
+      {{0, 0, 2304, 1024}, 1},      // the whole screen: its centre is on the right one
+      {{900, 0, 300, 200}, 1},      // across the seam, the centre (1050) on the right
+      {{800, 0, 400, 200}, 0},      // the centre at 1000: the left one
+      {{100, 900, 300, 300}, 2},    // below the left monitor, centre on the lower one
+      {{900, 780, 200, 200}, 1},    // centre (1000, 880) on none: the most overlap
+      {{-500, -500, 100, 100}, 0},  // on none, overlapping none: the first
       {{10, 1100, 100, 100}, 2},
   };
   for (const Case& c : cases) {
