@@ -191,10 +191,16 @@ void refit() {
       followPicture(chain.width, chain.height, monitor.width, monitor.height);
   if (placement.scale != chain.placement.scale) {
     waitUntil(nothingInFlight);
+    // The mode-sized buffers are kept row by row: a shared and a plain
+    // image of the same size may pad their rows differently.
+    const std::size_t rowBytes = std::size_t{chain.width} * output.bitsPerPixel / 8;
     std::vector<char> kept[2];
     for (int i = 0; i < 2; ++i) {
       const XImage* image = chain.buffers[i].pixels.image;
-      kept[i].assign(image->data, image->data + std::size_t(image->bytes_per_line) * image->height);
+      for (std::uint32_t y = 0; y < chain.height; ++y) {
+        const char* row = image->data + std::size_t{y} * image->bytes_per_line;
+        kept[i].insert(kept[i].end(), row, row + rowBytes);
+      }
     }
     releaseBuffers();
     chain.placement = placement;
@@ -205,7 +211,11 @@ void refit() {
       if (!createBuffers()) endWithReport("Error (Corvane): out of memory\n", "Corvane Native");
     }
     for (int i = 0; i < 2; ++i) {
-      std::memcpy(chain.buffers[i].pixels.image->data, kept[i].data(), kept[i].size());
+      const XImage* image = chain.buffers[i].pixels.image;
+      for (std::uint32_t y = 0; y < chain.height; ++y) {
+        std::memcpy(image->data + std::size_t{y} * image->bytes_per_line,
+                    kept[i].data() + y * rowBytes, rowBytes);
+      }
     }
   }
   chain.placement = placement;
