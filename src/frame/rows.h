@@ -3,7 +3,7 @@
 // and write exactly `width` pixels at `destination`, which needs no alignment.
 //
 // The scalar rows below are the portable reference. On x86 the same
-// conversions also come in vector variants (rows_x86.cpp) whose output is
+// conversions also come in vector variants (rows_x86.h and its files) whose output is
 // byte-identical; rowConverterFor picks the best one the processor runs.
 #pragma once
 
