@@ -231,6 +231,7 @@ RowConverter vectorRowConverter(std::uint32_t depth, RowVariant variant) {
       return nullptr;
 #endif
     case RowVariant::Scalar:
+    case RowVariant::Neon:
       break;
   }
   return nullptr;
@@ -264,7 +265,8 @@ RowConverter vectorStreamingRowConverter(std::uint32_t depth, RowVariant variant
 
 void endStreamedRows() { fenceStreamedStores(); }
 
-#else  // no x86 vector code in this build
+#elif !(defined(__aarch64__) && defined(__ARM_NEON))
+// No vector code in this build (64-bit ARM has its own, in rows_neon.cpp).
 
 RowConverter vectorRowConverter(std::uint32_t, RowVariant) { return nullptr; }
 
