@@ -285,7 +285,8 @@ void libyuvRow16(const std::uint32_t* source, std::uint8_t* destination, std::in
 
 constexpr RowVariant variants[] = {RowVariant::Scalar,   RowVariant::Sse2,
                                    RowVariant::Ssse3,    RowVariant::Avx2,
-                                   RowVariant::Avx512Bw, RowVariant::Avx512Vbmi};
+                                   RowVariant::Avx512Bw, RowVariant::Avx512Vbmi,
+                                   RowVariant::Neon};
 
 std::string nameOf(Operation operation, std::uint32_t depth, Size size, bool cold) {
   const std::string kind = operation == Operation::Blit     ? "blit" + std::to_string(depth)

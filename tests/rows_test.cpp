@@ -1,9 +1,9 @@
-// The vector row variants and the streaming rows against the scalar rows,
-// byte for byte: random rows of every width up to 64 and a few long ones,
-// sources starting 0 to 3 pixels past a 64-byte boundary, destinations 0 to
-// 31 bytes past one (0 to 63 for the streaming rows, whose lines start at
-// the next boundary), and every byte around the destination row left as it
-// was.
+// The vector row variants (x86's and NEON) and the streaming rows against
+// the scalar rows, byte for byte: random rows of every width up to 64 and a
+// few long ones, sources starting 0 to 3 pixels past a 64-byte boundary,
+// destinations 0 to 31 bytes past one (0 to 63 for the streaming rows, whose
+// lines start at the next boundary), and every byte around the destination
+// row left as it was.
 #include "frame/rows.h"
 
 #include <gtest/gtest.h>
@@ -135,15 +135,30 @@ TEST_P(VariantMatchesScalar, OnEveryWidthAndAlignment) {
   }
 }
 
-constexpr RowVariant vectorVariants[] = {RowVariant::Sse2, RowVariant::Ssse3, RowVariant::Avx2,
-                                         RowVariant::Avx512Bw, RowVariant::Avx512Vbmi};
-constexpr RowVariant allVariants[] = {RowVariant::Scalar,   RowVariant::Sse2,
-                                      RowVariant::Ssse3,    RowVariant::Avx2,
-                                      RowVariant::Avx512Bw, RowVariant::Avx512Vbmi};
+constexpr RowVariant vectorVariants[] = {RowVariant::Sse2,     RowVariant::Ssse3,
+                                         RowVariant::Avx2,     RowVariant::Avx512Bw,
+                                         RowVariant::Avx512Vbmi, RowVariant::Neon};
+constexpr RowVariant allVariants[] = {RowVariant::Scalar,     RowVariant::Sse2,
+                                      RowVariant::Ssse3,      RowVariant::Avx2,
+                                      RowVariant::Avx512Bw,   RowVariant::Avx512Vbmi,
+                                      RowVariant::Neon};
 
-// SSE2 and SSSE3 stream only the 32 bpp copy; AVX2 and later every depth.
-bool streamsEveryDepth(RowVariant variant) {
-  return variant != RowVariant::Sse2 && variant != RowVariant::Ssse3;
+// Whether a vector variant has a streaming row at a depth: SSE2 and SSSE3
+// stream only the 32 bpp copy, AVX2 and later every depth, NEON none.
+bool streamsAt(RowVariant variant, std::uint32_t depth) {
+  switch (variant) {
+    case RowVariant::Sse2:
+    case RowVariant::Ssse3:
+      return depth == 32;
+    case RowVariant::Avx2:
+    case RowVariant::Avx512Bw:
+    case RowVariant::Avx512Vbmi:
+      return true;
+    case RowVariant::Scalar:
+    case RowVariant::Neon:
+      break;
+  }
+  return false;
 }
 
 std::vector<VariantCase> variantCases() {
@@ -151,7 +166,7 @@ std::vector<VariantCase> variantCases() {
   for (bool streaming : {false, true}) {
     for (RowVariant variant : vectorVariants) {
       for (std::uint32_t depth : {32u, 24u, 16u}) {
-        if (streaming && depth != 32 && !streamsEveryDepth(variant)) continue;
+        if (streaming && !streamsAt(variant, depth)) continue;
         cases.push_back({variant, depth, streaming});
       }
     }
@@ -171,12 +186,16 @@ TEST(RowVariants, ConvertersExistExactlyForSupportedVariants) {
 #if defined(__x86_64__)
   EXPECT_TRUE(rowVariantSupported(RowVariant::Sse2)) << "every x86-64 processor has SSE2";
 #endif
+#if defined(__aarch64__)
+  EXPECT_TRUE(rowVariantSupported(RowVariant::Neon)) << "every 64-bit ARM processor has NEON";
+#else
+  EXPECT_FALSE(rowVariantSupported(RowVariant::Neon)) << "NEON rows are built for 64-bit ARM only";
+#endif
   for (RowVariant variant : allVariants) {
     for (std::uint32_t depth : {32u, 24u, 16u}) {
       EXPECT_EQ(rowConverter(depth, variant) != nullptr, rowVariantSupported(variant))
           << rowVariantName(variant) << ", " << depth << " bpp";
-      const bool streams = variant != RowVariant::Scalar && rowVariantSupported(variant) &&
-                           (depth == 32 || streamsEveryDepth(variant));
+      const bool streams = rowVariantSupported(variant) && streamsAt(variant, depth);
       EXPECT_EQ(streamingRowConverter(depth, variant) != nullptr, streams)
           << rowVariantName(variant) << ", " << depth << " bpp";
     }
@@ -235,6 +254,21 @@ TEST(RowVariants, Avx512IsChosenWhereTheProcessorHasIt) {
   for (std::uint32_t depth : {32u, 24u, 16u}) {
     EXPECT_NE(streamingRowConverterFor(depth), nullptr) << depth << " bpp";
   }
+}
+
+// On 64-bit ARM the NEON rows are always chosen, and every frame is written
+// through the caches.
+TEST(RowVariants, NeonIsChosenOnArm64) {
+#if defined(__aarch64__)
+  for (std::uint32_t depth : {24u, 16u}) {
+    EXPECT_EQ(rowConverterFor(depth), rowConverter(depth, RowVariant::Neon)) << depth << " bpp";
+  }
+  for (std::uint32_t depth : {32u, 24u, 16u}) {
+    EXPECT_EQ(streamingRowConverterFor(depth), nullptr) << depth << " bpp";
+  }
+#else
+  GTEST_SKIP() << "not a 64-bit ARM build";
+#endif
 }
 
 }  // namespace

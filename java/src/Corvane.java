@@ -181,8 +181,12 @@ public final class Corvane {
       } else if (arch.equals("amd64") || arch.equals("x86_64")) {
         name = "windows-x64";
       }
-    } else if (os.startsWith("linux") && (arch.equals("amd64") || arch.equals("x86_64"))) {
-      name = "linux-x64";
+    } else if (os.startsWith("linux")) {
+      if (arch.equals("amd64") || arch.equals("x86_64")) {
+        name = "linux-x64";
+      } else if (arch.equals("aarch64") || arch.equals("arm64")) {
+        name = "linux-aarch64";
+      }
     }
     if (name == null) {
       throw new UnsatisfiedLinkError(
@@ -190,7 +194,7 @@ public final class Corvane {
               + System.getProperty("os.name")
               + " on "
               + System.getProperty("os.arch")
-              + "; supported: windows-x86, windows-x64, linux-x64 (X11)");
+              + "; supported: windows-x86, windows-x64, linux-x64 and linux-aarch64 (X11)");
     }
     return name;
   }

@@ -29,8 +29,9 @@ class CorvaneJarTest {
     assertTrue(from.startsWith(System.getProperty("java.io.tmpdir")), from);
   }
 
+  /** The platform the JVM runs on is given as corvane.platform, linux-x64 if not. */
   @Test
   void platformNamesTheRunningSystem() {
-    assertEquals("linux-x64", Corvane.platform());
+    assertEquals(System.getProperty("corvane.platform", "linux-x64"), Corvane.platform());
   }
 }

@@ -122,6 +122,8 @@ bool processorRuns(RowVariant variant) {
       return features.avx512bw;
     case RowVariant::Avx512Vbmi:
       return features.avx512vbmi;
+    case RowVariant::Neon:
+      return false;
   }
   return false;
 }
@@ -169,6 +171,15 @@ std::size_t secondLevelCacheBytes() {
   return 0;
 }
 
+#elif defined(__aarch64__) && defined(__ARM_NEON)
+
+// NEON is part of 64-bit ARM: every such processor has it.
+bool processorRuns(RowVariant variant) {
+  return variant == RowVariant::Scalar || variant == RowVariant::Neon;
+}
+
+std::size_t secondLevelCacheBytes() { return 0; }
+
 #else
 
 bool processorRuns(RowVariant variant) { return variant == RowVariant::Scalar; }
@@ -178,7 +189,8 @@ std::size_t secondLevelCacheBytes() { return 0; }
 #endif
 
 constexpr RowVariant vectorVariants[] = {RowVariant::Avx512Vbmi, RowVariant::Avx512Bw,
-                                         RowVariant::Avx2, RowVariant::Ssse3, RowVariant::Sse2};
+                                         RowVariant::Avx2,       RowVariant::Ssse3,
+                                         RowVariant::Sse2,       RowVariant::Neon};
 
 RowVariant bestVariant() {
   for (RowVariant variant : vectorVariants) {
@@ -267,6 +279,8 @@ const char* rowVariantName(RowVariant variant) {
       return "Avx512Bw";
     case RowVariant::Avx512Vbmi:
       return "Avx512Vbmi";
+    case RowVariant::Neon:
+      return "Neon";
   }
   return "?";
 }

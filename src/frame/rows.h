@@ -3,7 +3,8 @@
 // and write exactly `width` pixels at `destination`, which needs no alignment.
 //
 // The scalar rows below are the portable reference. On x86 the same
-// conversions also come in vector variants (rows_x86.cpp) whose output is
+// conversions also come in vector variants (rows_x86.h and its files), on
+// 64-bit ARM in a NEON variant (rows_neon.cpp), whose output is
 // byte-identical; rowConverterFor picks the best one the processor runs.
 #pragma once
 
@@ -23,8 +24,9 @@ void rowTo16(const std::uint32_t* source, std::uint8_t* destination, std::int32_
 // The implementations of the 24 and 16 bpp rows. Depth 32 is a memcpy in
 // every variant. The AVX-512 variants need AVX-512 F, BW and VL; the VBMI
 // one also needs VBMI, whose byte permutation packs the 24 bpp rows (at
-// 16 bpp it has nothing to add and uses the BW row).
-enum class RowVariant { Scalar, Sse2, Ssse3, Avx2, Avx512Bw, Avx512Vbmi };
+// 16 bpp it has nothing to add and uses the BW row). Neon is 64-bit ARM's,
+// supported by every such processor, and has no streaming rows.
+enum class RowVariant { Scalar, Sse2, Ssse3, Avx2, Avx512Bw, Avx512Vbmi, Neon };
 
 // The variant's name, as tests and benchmarks print it.
 const char* rowVariantName(RowVariant variant);
@@ -68,9 +70,9 @@ void endStreamedRows();
 // Read once from the processor's cache description.
 std::size_t streamingThresholdBytes();
 
-// The vector converters, defined in rows_x86.cpp: the converter of a vector
-// variant for depth 24 or 16, or null when this build has none (non-x86
-// targets). It does not check the processor; rowConverter does.
+// The vector converters, defined in rows_x86.cpp (rows_neon.cpp on 64-bit
+// ARM): the converter of a vector variant for depth 24 or 16, or null when
+// this build has none. It does not check the processor; rowConverter does.
 RowConverter vectorRowConverter(std::uint32_t depth, RowVariant variant);
 // The same for the streaming converters, depth 32 included.
 RowConverter vectorStreamingRowConverter(std::uint32_t depth, RowVariant variant);

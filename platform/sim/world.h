@@ -1,0 +1,98 @@
+// The simulated Win32's own state and helpers, shared by its files:
+// desktop.cpp (the window manager and the process services), display.cpp
+// (DirectDraw) and simulator.cpp (the control side the tests use).
+#pragma once
+
+#include <corvane_win32.h>
+
+#include <cstdint>
+#include <map>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "simulator.h"
+
+struct HWND__ {
+  int id;
+  std::string title;
+  LONG_PTR style;
+  int windowClass;
+  WNDPROC procedure;
+  RECT rect;
+  bool destroyed;
+};
+
+namespace simworld {
+
+constexpr std::size_t guardBytes = 64;
+constexpr LONG rowPadding = 24;
+constexpr std::uint8_t guardByte = 0xA5;
+constexpr std::uint8_t garbageByte = 0xCD;
+
+[[noreturn]] void unsupported(const std::string& what);
+std::string format(const char* pattern, ...) __attribute__((format(printf, 1, 2)));
+std::string hex(std::uint64_t value);
+std::string quoted(const char* text);
+
+struct Buffer {
+  std::vector<std::uint8_t> memory;
+  std::uint8_t* rows() { return memory.data() + guardBytes; }
+};
+
+
+struct World {
+  std::vector<std::unique_ptr<HWND__>> windows;
+  std::map<int, LONG_PTR> classBackgrounds;
+  int cursorShowCount = 0;
+  HWND focus = nullptr;
+  bool sendDuringSubclass = false;
+  bool deliverSetText = false;
+  HRESULT flipAfterSwap = DD_OK;
+  UINT subclassMessage = 0;
+
+  std::vector<DWORD> acceptedDepths{32, 24, 16};
+  std::map<std::string, HRESULT> failures;
+  bool lost = false;
+  int failingRestores = 0;
+  HRESULT restoreAnswer = DDERR_WRONGMODE;
+  bool sleepForReal = false;
+  std::map<std::string, int> delays;
+
+  DWORD width = 0, height = 0, depth = 0;
+  LONG pitch = 0;
+  Buffer buffers[2];
+  int frontIndex = 0;
+  int flips = 0;
+  bool locked = false;
+  int directDrawObjects = 0;
+  std::vector<std::unique_ptr<IDirectDraw>> directDraws;
+  std::vector<std::unique_ptr<IDirectDrawSurface>> surfaces;
+
+  std::vector<std::string> calls;
+  bool recording = true;
+  bool echo = false;
+  sim::MessageBox messageBox;
+};
+
+World& world();
+// Appends a call to the log (when recording), echoing it if asked.
+void log(const std::string& call);
+void logf(const char* pattern, ...) __attribute__((format(printf, 1, 2)));
+// Waits as long as a test asked the named call to linger.
+void delayed(const char* name);
+// The result a test scripted for the named call; DD_OK if none.
+HRESULT scripted(const char* name);
+// The window, or an abort naming the caller if it does not exist.
+HWND__& windowOf(HWND window, const char* caller);
+std::string windowName(HWND window);
+
+struct StockObject {
+  int object;
+};
+extern StockObject stockObjects[8];
+
+// References left on a surface handed out by CreateSurface.
+int surfaceRefs(const IDirectDrawSurface* surface);
+
+}  // namespace simworld
