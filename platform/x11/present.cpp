@@ -1,7 +1,6 @@
 #include "present.h"
 
 #include <X11/Xlib.h>
-#include <X11/extensions/Xpresent.h>
 #include <poll.h>
 
 #include <cstring>
@@ -12,6 +11,7 @@
 #include "monitor.h"
 #include "picture.h"
 #include "platform.h"
+#include "presentlib.h"
 #include "window.h"
 
 namespace x11 {
@@ -241,15 +241,17 @@ bool createFlipChain(std::uint32_t width, std::uint32_t height, const Placement&
     connection.shmOpcode = opcode;
   }
   int presentOpcode = 0;
-  const bool present = shm && pixmaps && chain.presentAllowed &&
-                       XPresentQueryExtension(display, &presentOpcode, &eventBase, &errorBase);
+  const PresentLibrary* library = presentLibrary();
+  const bool present = shm && pixmaps && chain.presentAllowed && library != nullptr &&
+                       library->queryExtension(display, &presentOpcode, &eventBase, &errorBase);
   watchMonitors(display);
   if (present) {
     connection.presentOpcode = presentOpcode;
     chain.shownKind = PictureKind::sharedPixmap;
     chain.present = true;
     if (createBuffers()) {
-      XPresentSelectInput(display, output.child, PresentCompleteNotifyMask | PresentIdleNotifyMask);
+      library->selectInput(display, output.child,
+                           PresentCompleteNotifyMask | PresentIdleNotifyMask);
       return true;
     }
   }
@@ -330,9 +332,9 @@ bool presentFrame() {
     waitUntil([] { return chain.presentsPending == 0; });
     ++shown.inFlight;
     ++chain.presentsPending;
-    XPresentPixmap(connection.display, output.child, shown.pixmap, ++chain.serial, None, None,
-                   chain.placement.left, chain.placement.top, None, None, None, PresentOptionNone,
-                   0, 0, 0, nullptr, 0);
+    presentLibrary()->pixmap(connection.display, output.child, shown.pixmap, ++chain.serial, None,
+                             None, chain.placement.left, chain.placement.top, None, None, None,
+                             PresentOptionNone, 0, 0, 0, nullptr, 0);
     XFlush(connection.display);
   } else {
     put(shown);
