@@ -7,6 +7,13 @@ LRESULT CALLBACK recordingWindowProc(HWND, UINT message, WPARAM, LPARAM) {
   return 1000 + static_cast<LRESULT>(message);
 }
 
+std::function<void()> onSetText;
+
+LRESULT CALLBACK runsOnSetText(HWND, UINT message, WPARAM, LPARAM) {
+  if (message == WM_SETTEXT && onSetText) onSetText();
+  return 0;
+}
+
 std::string literal(const std::string& text) {
   std::string out;
   for (char c : text) {

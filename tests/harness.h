@@ -5,18 +5,24 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <string>
 #include <vector>
 
 #include "Corvane.h"
 #include "fake_jni.h"
 #include "javah/Corvane.h"
-#include "windows_screen.h"
 #include "simulator.h"
+#include "windows_screen.h"
 
 // A window procedure that notes what reaches it and answers 1000 + message.
 LRESULT CALLBACK recordingWindowProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
 extern std::vector<UINT> messagesSeen;
+
+// A window procedure that runs `onSetText` (when set) whenever the window's
+// title is set, on the thread that sets it, and answers 0.
+LRESULT CALLBACK runsOnSetText(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
+extern std::function<void()> onSetText;
 
 // Escapes text for a death test's (POSIX extended) regular expression.
 std::string literal(const std::string& text);
@@ -32,6 +38,7 @@ class LibraryTest : public ::testing::Test {
     displayState = DisplayState{};
     windowsScreen = WindowsScreen{};
     messagesSeen.clear();
+    onSetText = nullptr;
   }
 
   HWND addWindow(const std::string& title) { return sim::addWindow(title, recordingWindowProc); }

@@ -223,26 +223,20 @@ TEST_F(Release, RacingFramesOnAnotherThreadNeverOverlapsOne) {
   EXPECT_EQ(displayState.lockedPixels, nullptr);
 }
 
-// A window procedure that leaves full screen whenever its title changes,
-// on the thread that changes it.
-FakeJni* releasingJni = nullptr;
-std::string releasingOutcome;
-LRESULT CALLBACK releasesOnSetText(HWND, UINT message, WPARAM, LPARAM) {
-  if (message == WM_SETTEXT && releasingJni != nullptr) {
-    Java_Corvane_releaseScreen(releasingJni->env(), nullptr);
-    releasingOutcome = releasingJni->pendingClass();
-    releasingJni->clearPending();
-  }
-  return 0;
-}
-
 TEST_F(Release, FromInsideAnotherCallOnTheSameThreadIsRefused) {
-  const HWND window = sim::addWindow("Game", releasesOnSetText);
+  // The window leaves full screen whenever its title changes, on the thread
+  // that changes it.
+  const HWND window = sim::addWindow("Game", runsOnSetText);
   sim::deliverSetText(true);
   FakeJni inner;
-  releasingJni = &inner;
+  std::string releasingOutcome;
+  onSetText = [&] {
+    Java_Corvane_releaseScreen(inner.env(), nullptr);
+    releasingOutcome = inner.pendingClass();
+    inner.clearPending();
+  };
   initScreen(320, 200, "Game");
-  releasingJni = nullptr;
+  onSetText = nullptr;
 
   EXPECT_EQ(releasingOutcome, "java/lang/IllegalStateException");
   EXPECT_EQ(jni.pendingClass(), "");

@@ -77,27 +77,20 @@ TEST_F(Robustness, TwoThreadsPresentingAtOnceBothDrawEveryFrame) {
   EXPECT_TRUE(sim::guardsIntact());
 }
 
-// A window procedure that presents a frame whenever its title changes, on
-// the thread that changes it.
-FakeJni* drawingJni = nullptr;
-std::string drawingOutcome;
-LRESULT CALLBACK drawsOnSetText(HWND, UINT message, WPARAM, LPARAM) {
-  if (message == WM_SETTEXT) {
-    const jintArray frame = drawingJni->array({1});
-    Java_Corvane_pixelsToScreen(drawingJni->env(), nullptr, 0, 0, 1, 1, frame, 0, 1);
-    drawingOutcome = drawingJni->pendingClass();
-    drawingJni->clearPending();
-  }
-  return 0;
-}
-
 TEST_F(Robustness, ACallFromInsideSetUpOnTheSameThreadIsRefusedNotWaitedFor) {
-  const HWND window = sim::addWindow("Game", drawsOnSetText);
+  // The window presents a frame whenever its title changes, on the thread
+  // that changes it.
+  const HWND window = sim::addWindow("Game", runsOnSetText);
   sim::deliverSetText(true);
   FakeJni inner;
-  drawingJni = &inner;
+  std::string drawingOutcome;
+  onSetText = [&] {
+    Java_Corvane_pixelsToScreen(inner.env(), nullptr, 0, 0, 1, 1, inner.array({1}), 0, 1);
+    drawingOutcome = inner.pendingClass();
+    inner.clearPending();
+  };
   initScreen(320, 200, "Game");
-  drawingJni = nullptr;
+  onSetText = nullptr;
 
   EXPECT_EQ(drawingOutcome, "java/lang/IllegalStateException");
   EXPECT_EQ(jni.pendingClass(), "");

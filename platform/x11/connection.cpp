@@ -115,6 +115,24 @@ bool hasProperty(Window window, Atom name) {
   return status == Success && type != None;
 }
 
+bool listsAtom(Window window, Atom name, Atom wanted) {
+  Atom type = None;
+  int format = 0;
+  unsigned long items = 0, after = 0;
+  unsigned char* data = nullptr;
+  bool found = false;
+  if (XGetWindowProperty(connection.display, window, name, 0, 4096, False, XA_ATOM, &type, &format,
+                         &items, &after, &data) == Success &&
+      data != nullptr) {
+    const auto* atoms = reinterpret_cast<unsigned long*>(data);
+    for (unsigned long i = 0; i < items; ++i) {
+      found = found || atoms[i] == wanted;
+    }
+  }
+  if (data != nullptr) XFree(data);
+  return found;
+}
+
 std::vector<Window> childrenOf(Window window) {
   Window root = None, parent = None;
   Window* children = nullptr;

@@ -61,6 +61,8 @@ struct Property {
 };
 bool readProperty(Window window, Atom name, Property& out);
 bool hasProperty(Window window, Atom name);
+// Whether the window's list of atoms `name` holds `wanted`.
+bool listsAtom(Window window, Atom name, Atom wanted);
 
 // The children of a window, bottom to top; empty when it has none or is gone.
 std::vector<Window> childrenOf(Window window);

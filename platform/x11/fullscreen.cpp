@@ -47,48 +47,12 @@ bool managerDoesFullScreen(Display* display) {
     // A stale check window (its manager gone) fails here.
     const unsigned long errors = connection.errorCount;
     XWindowAttributes attributes;
-    if (XGetWindowAttributes(display, check, &attributes) != 0 && !failedSince(errors) &&
-        XGetWindowProperty(display, root, connection.atoms[atomNetSupported], 0, 4096, False,
-                           XA_ATOM, &type, &format, &items, &after, &data) == Success &&
-        data != nullptr) {
-      const auto* atoms = reinterpret_cast<unsigned long*>(data);
-      for (unsigned long i = 0; i < items; ++i) {
-        found = found || atoms[i] == connection.atoms[atomNetWmStateFullscreen];
-      }
-    }
+    found = XGetWindowAttributes(display, check, &attributes) != 0 && !failedSince(errors) &&
+            listsAtom(root, connection.atoms[atomNetSupported],
+                      connection.atoms[atomNetWmStateFullscreen]);
   }
   if (data != nullptr) XFree(data);
   return found;
-}
-
-// Whether the window manager shows the window full screen already.
-bool isFullScreen(Display* display, Window window) {
-  Atom type = None;
-  int format = 0;
-  unsigned long items = 0, after = 0;
-  unsigned char* data = nullptr;
-  bool found = false;
-  if (XGetWindowProperty(display, window, connection.atoms[atomNetWmState], 0, 64, False, XA_ATOM,
-                         &type, &format, &items, &after, &data) == Success &&
-      data != nullptr) {
-    const auto* atoms = reinterpret_cast<unsigned long*>(data);
-    for (unsigned long i = 0; i < items; ++i) {
-      found = found || atoms[i] == connection.atoms[atomNetWmStateFullscreen];
-    }
-  }
-  if (data != nullptr) XFree(data);
-  return found;
-}
-
-// Where the window is: its position in the root and its size.
-void recordPlace(Display* display, Window window) {
-  Window root = None, unused = None;
-  int x = 0, y = 0;
-  unsigned border = 0, depth = 0;
-  output.placeKnown =
-      XGetGeometry(display, window, &root, &x, &y, &output.width, &output.height, &border,
-                   &depth) != 0 &&
-      XTranslateCoordinates(display, window, root, 0, 0, &output.x, &output.y, &unused);
 }
 
 // True when the window covers the monitor that holds it.
@@ -164,8 +128,9 @@ bool coverMonitor(Display* display, Window target) {
   // window): they must not count against the window.
   output.byManager = managerDoesFullScreen(display);
   const unsigned long errors = connection.errorCount;
-  output.wasFullScreen = output.byManager && isFullScreen(display, target);
-  recordPlace(display, target);
+  output.wasFullScreen = output.byManager && listsAtom(target, connection.atoms[atomNetWmState],
+                                                       connection.atoms[atomNetWmStateFullscreen]);
+  output.placeKnown = windowArea(display, target, output.place);
   if (output.byManager) {
     // The manager fills the monitor the window is on.
     fullScreenByManager(display, target, true);
@@ -248,7 +213,8 @@ bool leaveFullScreen() {
     if (!output.wasFullScreen) fullScreenByManager(display, window, false);
   } else if (output.placeKnown) {
     // A top-level window without a manager: its position is in the root.
-    XMoveResizeWindow(display, window, output.x, output.y, output.width, output.height);
+    XMoveResizeWindow(display, window, output.place.x, output.place.y, output.place.width,
+                      output.place.height);
   }
   output = Output{};
   return !failedSince(errors);

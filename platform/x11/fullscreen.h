@@ -28,8 +28,7 @@ struct Output {
   bool byManager = false;
   bool wasFullScreen = false;
   bool placeKnown = false;
-  int x = 0, y = 0;
-  unsigned width = 0, height = 0;
+  Area place{};
 };
 
 extern Output output;

@@ -307,6 +307,8 @@ bool lockBackBuffer(LockedBuffer& locked) {
 
 bool presentFrame() {
   using namespace x11;
+  // The window's events since the last frame (a size change, an exposure, a
+  // completed present) are handled once a frame, before it is shown.
   handlePendingEvents();
   if (chain.windowGone) {
     chain.back = 1 - chain.back;
@@ -340,7 +342,6 @@ bool presentFrame() {
     put(shown);
   }
   chain.back = 1 - chain.back;
-  handlePendingEvents();
   return true;
 }
 

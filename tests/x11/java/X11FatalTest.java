@@ -12,12 +12,6 @@ import org.junit.jupiter.api.Test;
  * clicked, standard error carries it, and the process ends with exit code 1.
  */
 class X11FatalTest {
-  static String run(String... command) throws IOException, InterruptedException {
-    Process p = new ProcessBuilder(command).redirectErrorStream(true).start();
-    String out = new String(p.getInputStream().readAllBytes(), StandardCharsets.UTF_8);
-    assertTrue(p.waitFor(30, TimeUnit.SECONDS), String.join(" ", command));
-    return out;
-  }
 
   static Process start(String mainClass) throws IOException {
     String java = System.getProperty("java.home") + File.separator + "bin" + File.separator + "java";
@@ -36,19 +30,19 @@ class X11FatalTest {
   static String reportWindow(Process child) throws Exception {
     String box = "";
     for (int i = 0; i < 300 && box.isEmpty() && child.isAlive(); i++) {
-      box = run("xdotool", "search", "--name", "^Corvane Native$").trim();
+      box = X11Commands.run("xdotool", "search", "--name", "^Corvane Native$").trim();
       Thread.sleep(100);
     }
     assertTrue(box.matches("[0-9]+"), "one report window: " + box);
     assertTrue(child.isAlive(), "the process waits while its report is shown");
-    String name = run("xprop", "-id", box, "_NET_WM_NAME");
+    String name = X11Commands.run("xprop", "-id", box, "_NET_WM_NAME");
     assertTrue(name.contains("\"Corvane Native\""), name);
     return box;
   }
 
   /** Dismisses the report and returns the child's standard error, after checking exit code 1. */
   static String dismiss(Process child, String box) throws Exception {
-    run("xdotool", "mousemove", "--window", box, "5", "5", "click", "1");
+    X11Commands.run("xdotool", "mousemove", "--window", box, "5", "5", "click", "1");
     assertTrue(child.waitFor(30, TimeUnit.SECONDS), "the process ended once the report was read");
     String out = new String(child.getInputStream().readAllBytes(), StandardCharsets.UTF_8);
     String err = new String(child.getErrorStream().readAllBytes(), StandardCharsets.UTF_8);
@@ -61,9 +55,9 @@ class X11FatalTest {
     Process child = start("X11FatalScenario");
     String box = reportWindow(child);
     // The cursor is shown again over the taken-over frame, outside the report.
-    run("xdotool", "mousemove", "3", "3");
+    X11Commands.run("xdotool", "mousemove", "3", "3");
     Thread.sleep(200);
-    assertEquals("visible\n", run(System.getProperty("corvane.probe"), "cursor"));
+    assertEquals("visible\n", X11Commands.run(System.getProperty("corvane.probe"), "cursor"));
     String err = dismiss(child, box);
     assertTrue(
         err.contains("Error (Corvane line 174): Couldn't set display mode 800x600\n"), err);
@@ -77,13 +71,13 @@ class X11FatalTest {
     // Close the library's own connection from outside: kill the client that
     // owns the window showing the frames, the one child of the toolkit's
     // content window.
-    String tree = run("xwininfo", "-root", "-tree");
+    String tree = X11Commands.run("xwininfo", "-root", "-tree");
     int content = tree.indexOf("\"Content window\"");
     assertTrue(content >= 0, tree);
     java.util.regex.Matcher id =
         java.util.regex.Pattern.compile("0x[0-9a-f]+").matcher(tree.substring(content));
     assertTrue(id.find(), tree);
-    run("xdotool", "windowkill", id.group());
+    X11Commands.run("xdotool", "windowkill", id.group());
     String err = dismiss(child, reportWindow(child));
     assertTrue(err.contains("Error (Corvane): the connection to the X display"), err);
     assertTrue(err.contains(" broke\n"), err);

@@ -10,10 +10,7 @@ import java.awt.Rectangle;
 import java.awt.Robot;
 import java.awt.Toolkit;
 import java.awt.image.BufferedImage;
-import java.io.IOException;
-import java.nio.charset.StandardCharsets;
 import java.util.Random;
-import java.util.concurrent.TimeUnit;
 import org.corvane.Screen;
 import org.junit.jupiter.api.BeforeAll;
 import org.junit.jupiter.api.MethodOrderer;
@@ -53,7 +50,10 @@ class X11ReleaseTest {
     frame.setVisible(true);
     robot = new Robot();
     robot.waitForIdle();
-    id = waitFor(() -> run("xdotool", "search", "--name", "^" + TITLE + "$").trim(), "the frame");
+    id =
+        waitFor(
+            () -> X11Commands.run("xdotool", "search", "--name", "^" + TITLE + "$").trim(),
+            "the frame");
     Thread.sleep(300);
     propertiesBefore = properties();
     placeBefore = place();
@@ -86,21 +86,15 @@ class X11ReleaseTest {
     return answer;
   }
 
-  static String run(String... command) throws IOException, InterruptedException {
-    Process p = new ProcessBuilder(command).redirectErrorStream(true).start();
-    String out = new String(p.getInputStream().readAllBytes(), StandardCharsets.UTF_8);
-    assertTrue(p.waitFor(30, TimeUnit.SECONDS), String.join(" ", command));
-    return out;
-  }
 
   static String properties() throws Exception {
-    return run("xprop", "-id", id, "WM_NAME", "_NET_WM_NAME", "_MOTIF_WM_HINTS");
+    return X11Commands.run("xprop", "-id", id, "WM_NAME", "_NET_WM_NAME", "_MOTIF_WM_HINTS");
   }
 
   /** The window's place on the screen and its size, as xwininfo gives them. */
   static String place() throws Exception {
     StringBuilder out = new StringBuilder();
-    for (String line : run("xwininfo", "-id", id).split("\n")) {
+    for (String line : X11Commands.run("xwininfo", "-id", id).split("\n")) {
       line = line.trim();
       if (line.startsWith("Absolute upper-left") || line.startsWith("Width:")
           || line.startsWith("Height:")) {
@@ -149,8 +143,9 @@ class X11ReleaseTest {
   @Order(1)
   void takeOverShowsFramesAndCloseGivesTheWindowBack() throws Exception {
     Screen screen = Screen.takeOver(TITLE, 631, 479);
-    assertEquals("Found Window!", waitUntil(() -> run("xdotool", "getwindowname", id).trim(),
-        "Found Window!"));
+    assertEquals(
+        "Found Window!",
+        waitUntil(() -> X11Commands.run("xdotool", "getwindowname", id).trim(), "Found Window!"));
     showAndCheck(screen, 1);
 
     screen.close();
@@ -170,7 +165,7 @@ class X11ReleaseTest {
         Integer.toHexString(TOOLKIT_PAINT),
         waitUntil(() -> Integer.toHexString(pixelAt(cx, cy)), Integer.toHexString(TOOLKIT_PAINT)));
     assertEquals("visible", waitUntil(
-        () -> run(System.getProperty("corvane.probe"), "cursor").trim(), "visible"));
+        () -> X11Commands.run(System.getProperty("corvane.probe"), "cursor").trim(), "visible"));
   }
 
   @Test
@@ -180,7 +175,7 @@ class X11ReleaseTest {
       try (Screen screen = Screen.takeOver(TITLE, 640, 480)) {
         showAndCheck(screen, 10 + round);
         assertEquals("hidden", waitUntil(
-            () -> run(System.getProperty("corvane.probe"), "cursor").trim(), "hidden"));
+            () -> X11Commands.run(System.getProperty("corvane.probe"), "cursor").trim(), "hidden"));
       }
       assertEquals(propertiesBefore, waitUntil(X11ReleaseTest::properties, propertiesBefore));
       assertEquals(placeBefore, waitUntil(X11ReleaseTest::place, placeBefore));
@@ -194,8 +189,13 @@ class X11ReleaseTest {
     try (Screen screen = Screen.open(title, 631, 479)) {
       showAndCheck(screen, 99);
     }
-    assertEquals("", waitUntil(
-        () -> run("xdotool", "search", "--name", "^(" + title + "|Found Window!)$").trim(), ""));
+    assertEquals(
+        "",
+        waitUntil(
+            () ->
+                X11Commands.run("xdotool", "search", "--name", "^(" + title + "|Found Window!)$")
+                    .trim(),
+            ""));
     // The frame taken over by title is untouched by all this.
     assertEquals(propertiesBefore, properties());
   }
