@@ -9,6 +9,7 @@
 #include "connection.h"
 #include "fullscreen.h"
 #include "monitor.h"
+#include "chain.h"
 #include "picture.h"
 #include "platform.h"
 #include "presentlib.h"
@@ -18,49 +19,19 @@ namespace x11 {
 
 namespace {
 
-struct Buffer {
-  Picture pixels;  // the mode's size; shown directly at scale 1
-  Picture scaled;  // scale > 1 only: what reaches the window
-};
-
-struct Chain {
-  std::uint32_t width = 0;
-  std::uint32_t height = 0;
-  Placement placement{};
-  bool presentAllowed = true;
-  bool present = false;  // frames are presented, not put
-  PictureKind shownKind = PictureKind::plain;
-  Buffer buffers[2];
-  int back = 1;
-  std::uint32_t serial = 0;
-  // Presents whose CompleteNotify has not come yet.
-  int presentsPending = 0;
-  // The window, its monitor or the screen changed since the last frame.
-  bool refit = false;
-  // The taken-over window was destroyed, and our child with it: frames have
-  // nowhere to go.
-  bool windowGone = false;
-};
-
-Chain chain;
-
 // How long a wait for the server goes on with nothing arriving before it is
 // taken for lost: a put that raised an error is known after a round trip;
 // a present completes at a refresh, and an unmapped window's at a slow one.
 constexpr int lostPutMs = 100;
 constexpr int lostPresentMs = 2000;
 
-Picture& shownPicture(Buffer& buffer) {
-  return chain.placement.scale > 1 ? buffer.scaled : buffer.pixels;
-}
-
 // Puts the picture at its place in the child window.
 void put(Picture& picture) {
   Display* display = connection.display;
   const auto width = static_cast<unsigned>(picture.image->width);
   const auto height = static_cast<unsigned>(picture.image->height);
-  const int x = chain.placement.left;
-  const int y = chain.placement.top;
+  const int x = chain.fit.left;
+  const int y = chain.fit.top;
   if (picture.kind == PictureKind::sharedImage) {
     ++picture.inFlight;
     XShmPutImage(display, output.child, output.gc, picture.image, 0, 0, x, y, width, height, True);
@@ -105,13 +76,20 @@ void handleEvent(XEvent& event) {
   } else if (event.type == Expose && event.xexpose.window == output.child &&
              event.xexpose.count == 0) {
     // The server cleared what was hidden to black: show the front again.
-    Buffer& front = chain.buffers[1 - chain.back];
-    if (front.pixels.image != nullptr) put(shownPicture(front));
+    Picture& front = shownPicture(chain.buffers[1 - chain.back]);
+    if (front.image != nullptr && !chain.hidden) put(front);
   } else if (event.type == DestroyNotify && (event.xdestroywindow.window == output.content ||
                                              event.xdestroywindow.window == takenWindow())) {
     chain.windowGone = true;
     forgetPutsInFlight();
-  } else if (isMonitorChange(event) || event.type == ConfigureNotify) {
+  } else if (event.type == UnmapNotify && (event.xunmap.window == output.content ||
+                                            event.xunmap.window == takenWindow())) {
+    // Unmapped or minimised: what is presented to it may complete late or
+    // never, so nothing shown to it is waited for.
+    chain.hidden = true;
+    forgetPutsInFlight();
+  } else if (isMonitorChange(event) || event.type == ConfigureNotify ||
+             event.type == MapNotify) {
     chain.refit = true;
   }
 }
@@ -159,78 +137,19 @@ bool nothingInFlight() {
   return true;
 }
 
-void releaseBuffers() {
-  for (Buffer& buffer : chain.buffers) {
-    releasePicture(buffer.pixels);
-    releasePicture(buffer.scaled);
-  }
-}
-
-bool createBuffers() {
-  const std::uint32_t scale = chain.placement.scale;
-  bool made = true;
-  for (Buffer& buffer : chain.buffers) {
-    // At a larger scale the mode-sized buffers stay in this process.
-    made = made && createPicture(buffer.pixels, chain.width, chain.height,
-                                 scale == 1 ? chain.shownKind : PictureKind::plain);
-    if (scale > 1) {
-      made = made && createPicture(buffer.scaled, chain.width * scale, chain.height * scale,
-                                   chain.shownKind);
-    }
-  }
-  if (!made) releaseBuffers();
-  return made;
-}
-
-// Follows the window to its monitor and the picture to the monitor's size:
-// the buffers are made again, with what they hold, when the scale changed.
-void refit() {
-  chain.refit = false;
-  const Area monitor = followMonitor();
-  const Placement placement =
-      followPicture(chain.width, chain.height, monitor.width, monitor.height);
-  if (placement.scale != chain.placement.scale) {
-    waitUntil(nothingInFlight);
-    // The mode-sized buffers are kept row by row: a shared and a plain
-    // image of the same size may pad their rows differently.
-    const std::size_t rowBytes = std::size_t{chain.width} * output.bitsPerPixel / 8;
-    std::vector<char> kept[2];
-    for (int i = 0; i < 2; ++i) {
-      const XImage* image = chain.buffers[i].pixels.image;
-      for (std::uint32_t y = 0; y < chain.height; ++y) {
-        const char* row = image->data + std::size_t{y} * image->bytes_per_line;
-        kept[i].insert(kept[i].end(), row, row + rowBytes);
-      }
-    }
-    releaseBuffers();
-    chain.placement = placement;
-    if (!createBuffers()) {
-      // Shared memory ran out: plain pictures need none.
-      chain.shownKind = PictureKind::plain;
-      chain.present = false;
-      if (!createBuffers()) endWithReport("Error (Corvane): out of memory\n", "Corvane Native");
-    }
-    for (int i = 0; i < 2; ++i) {
-      const XImage* image = chain.buffers[i].pixels.image;
-      for (std::uint32_t y = 0; y < chain.height; ++y) {
-        std::memcpy(image->data + std::size_t{y} * image->bytes_per_line,
-                    kept[i].data() + y * rowBytes, rowBytes);
-      }
-    }
-  }
-  chain.placement = placement;
-  // What was shown elsewhere in the window goes.
-  XClearWindow(connection.display, output.child);
-}
-
 }  // namespace
 
-bool createFlipChain(std::uint32_t width, std::uint32_t height, const Placement& placement) {
+void waitUntilNothingInFlight() { waitUntil(nothingInFlight); }
+
+bool createFlipChain(std::uint32_t width, std::uint32_t height, const Fit& fit,
+                     const Area& area) {
   Display* display = connection.display;
   if (chain.buffers[0].pixels.image != nullptr) return false;  // one chain only
   chain.width = width;
   chain.height = height;
-  chain.placement = placement;
+  chain.fit = fit;
+  chain.areaWidth = area.width;
+  chain.areaHeight = area.height;
   int major = 0, minor = 0;
   Bool pixmaps = False;
   int opcode = 0, eventBase = 0, errorBase = 0;
@@ -286,8 +205,6 @@ void usePresentWhereOffered(bool allowed) { chain.presentAllowed = allowed; }
 
 bool pacedByPresent() { return chain.present; }
 
-Placement currentPlacement() { return chain.placement; }
-
 }  // namespace x11
 
 bool lockBackBuffer(LockedBuffer& locked) {
@@ -295,7 +212,7 @@ bool lockBackBuffer(LockedBuffer& locked) {
   Buffer& buffer = chain.buffers[chain.back];
   // At scale 1 the server reads this very memory: never hand it out while a
   // put or present of it may still be read.
-  if (chain.placement.scale == 1) waitUntil([&] { return buffer.pixels.inFlight == 0; });
+  if (shownDirectly()) waitUntil([&] { return buffer.pixels.inFlight == 0; });
   locked.pixels = reinterpret_cast<std::uint8_t*>(buffer.pixels.image->data);
   locked.pitch = buffer.pixels.image->bytes_per_line;
   locked.width = chain.width;
@@ -314,19 +231,26 @@ bool presentFrame() {
     chain.back = 1 - chain.back;
     return true;
   }
+  if (chain.hidden && !chain.refit) {
+    // Shown again once it is viewable: looked at once a frame, as the
+    // window manager may map its frame after the window.
+    XWindowAttributes attributes;
+    chain.refit = XGetWindowAttributes(connection.display, output.child, &attributes) != 0 &&
+                  attributes.map_state == IsViewable;
+  }
   if (chain.refit) refit();
   Buffer& buffer = chain.buffers[chain.back];
-  const std::uint32_t scale = chain.placement.scale;
   x11::Picture& shown = shownPicture(buffer);
-  if (scale > 1) {
+  if (chain.hidden || shown.image == nullptr) {
+    // Nowhere to show it: dropped at once, and the frame is the front one.
+    chain.back = 1 - chain.back;
+    return true;
+  }
+  if (!shownDirectly()) {
     // Putting bands of the scaled picture as they are scaled was measured
     // slower on Xvfb than one put of the whole.
     waitUntil([&] { return shown.inFlight == 0; });
-    const XImage* from = buffer.pixels.image;
-    XImage* to = shown.image;
-    scalePicture(reinterpret_cast<const std::uint8_t*>(from->data), from->bytes_per_line,
-                 reinterpret_cast<std::uint8_t*>(to->data), to->bytes_per_line, chain.width,
-                 chain.height, output.bitsPerPixel / 8, scale);
+    scaleBuffer(buffer);
   }
   if (chain.present) {
     // A flip waits for the one before it to reach the screen: one frame a
@@ -335,7 +259,7 @@ bool presentFrame() {
     ++shown.inFlight;
     ++chain.presentsPending;
     presentLibrary()->pixmap(connection.display, output.child, shown.pixmap, ++chain.serial, None,
-                             None, chain.placement.left, chain.placement.top, None, None, None,
+                             None, chain.fit.left, chain.fit.top, None, None, None,
                              PresentOptionNone, 0, 0, 0, nullptr, 0);
     XFlush(connection.display);
   } else {

@@ -11,9 +11,10 @@
 
 namespace x11 {
 
-// Makes the two buffers of a `width` x `height` picture shown at `placement`
-// in the child window. False when they cannot be made.
-bool createFlipChain(std::uint32_t width, std::uint32_t height, const Placement& placement);
+// Makes the two buffers of a `width` x `height` picture shown at `fit` in
+// the child window, which covers an area (monitor or client area) of
+// `area`'s size. False when they cannot be made.
+bool createFlipChain(std::uint32_t width, std::uint32_t height, const Fit& fit, const Area& area);
 
 // Stops waiting for puts and presents to be read: one the server refused
 // never will be.
@@ -25,9 +26,6 @@ void usePresentWhereOffered(bool allowed);
 
 // True when the flip chain presents its frames.
 bool pacedByPresent();
-
-// Where the picture is shown now.
-Placement currentPlacement();
 
 // Waits until the server has read every buffer, then frees them.
 void destroyFlipChain();
