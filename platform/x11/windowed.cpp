@@ -16,14 +16,14 @@ namespace {
 // Our child over the client area: it selects exposures only, so every key,
 // click and motion goes on to the toolkit's window, and defines no cursor,
 // so the toolkit's shows over it.
-bool createChild(Display* display, Window content, const Area& area) {
+bool createChild(Display* display, Window content) {
   XSetWindowAttributes attributes{};
   attributes.background_pixel = BlackPixel(display, DefaultScreen(display));
   attributes.border_pixel = 0;
   attributes.colormap = DefaultColormap(display, DefaultScreen(display));
   attributes.event_mask = ExposureMask;
   const unsigned long errors = connection.errorCount;
-  output.child = XCreateWindow(display, content, 0, 0, area.width, area.height, 0, output.depth,
+  output.child = XCreateWindow(display, content, 0, 0, 1, 1, 0, output.depth,
                                InputOutput, output.visual,
                                CWBackPixel | CWBorderPixel | CWColormap | CWEventMask, &attributes);
   output.gc = XCreateGC(display, output.child, 0, nullptr);
@@ -38,20 +38,28 @@ bool createChild(Display* display, Window content, const Area& area) {
 
 Area followClientArea() {
   Display* display = connection.display;
+  const Window window = takenWindow();
   XWindowAttributes attributes;
+  int x = 0, y = 0;
+  Window unused = None;
   const unsigned long errors = connection.errorCount;
-  if (XGetWindowAttributes(display, output.content, &attributes) == 0 || failedSince(errors)) {
+  // The client area is the window itself; the toolkit's content window may
+  // reach beyond it (AWT's spans the frame's insets), so the child sits at
+  // the window's corner in the content window's coordinates.
+  if (XGetWindowAttributes(display, window, &attributes) == 0 ||
+      !XTranslateCoordinates(display, window, output.content, 0, 0, &x, &y, &unused) ||
+      failedSince(errors)) {
     return {0, 0, 0, 0};
   }
-  const auto width = static_cast<std::uint32_t>(attributes.width);
-  const auto height = static_cast<std::uint32_t>(attributes.height);
   XWindowAttributes child;
   if (XGetWindowAttributes(display, output.child, &child) != 0 &&
-      (child.x != 0 || child.y != 0 || child.width != attributes.width ||
+      (child.x != x || child.y != y || child.width != attributes.width ||
        child.height != attributes.height)) {
-    XMoveResizeWindow(display, output.child, 0, 0, width, height);
+    XMoveResizeWindow(display, output.child, x, y, static_cast<unsigned>(attributes.width),
+                      static_cast<unsigned>(attributes.height));
   }
-  return {0, 0, width, height};
+  return {0, 0, static_cast<std::uint32_t>(attributes.width),
+          static_cast<std::uint32_t>(attributes.height)};
 }
 
 }  // namespace x11
@@ -72,13 +80,8 @@ InWindow initWindowed(std::uint32_t width, std::uint32_t height, Scaling scaling
   output.windowed = true;
   output.scaling = scaling;
   output.content = contentWindow(display, takenWindow());
-  XWindowAttributes attributes;
-  if (XGetWindowAttributes(display, output.content, &attributes) == 0) {
-    return {WindowStep::surfaces, depth};
-  }
-  const Area area{0, 0, static_cast<std::uint32_t>(attributes.width),
-                  static_cast<std::uint32_t>(attributes.height)};
-  if (!createChild(display, output.content, area)) return {WindowStep::surfaces, depth};
+  if (!createChild(display, output.content)) return {WindowStep::surfaces, depth};
+  const Area area = followClientArea();
   const Fit fit = fitPicture(width, height, area.width, area.height, scaling);
   if (!createFlipChain(width, height, fit, area)) return {WindowStep::surfaces, depth};
   // The first frame looks whether the window is shown at all.
