@@ -108,3 +108,9 @@ endforeach()
 add_test(NAME x11.jvm.xwayland.window
   COMMAND ${on_weston} 1024x768 ${x11_java} -Dcorvane.shot=window
           ${x11_junit} --select-class X11WindowTest)
+# Borderless full screen on the pointer's monitor of two.
+foreach(wm none openbox)
+  add_test(NAME x11.jvm.borderless.${wm}
+    COMMAND env "CORVANE_XVFB_MONITORS=${x11_twin_monitors}" ${on_xvfb} 2304x1024x24 ${wm}
+            ${x11_java} ${x11_junit} --select-class X11BorderlessTest)
+endforeach()

@@ -259,6 +259,8 @@ class X11WindowTest {
   @Test
   @Order(4)
   void aResizedOrCoveredWindowGetsThePictureRightAtTheNextFrame() throws Exception {
+    // Under XWayland this passes too but takes over 20 s (weston settles each size slowly).
+    Assumptions.assumeFalse(underXWayland, "kept to the basic cases under XWayland");
     resizeClientArea(500, 300);
     try (Screen screen = Screen.inWindow(TITLE, WIDTH, HEIGHT)) {
       showAndCheck(screen, new Rectangle(50, 0, 400, 300));
@@ -287,6 +289,7 @@ class X11WindowTest {
   @Test
   @Order(5)
   void framesOfAMinimisedWindowReturnAtOnce() throws Exception {
+    Assumptions.assumeFalse(underXWayland, "weston's window manager keeps a minimised window mapped");
     resizeClientArea(480, 360);
     try (Screen screen = Screen.inWindow(TITLE, WIDTH, HEIGHT)) {
       showFrames(screen, 3);
