@@ -15,8 +15,12 @@
 //              shared-memory pixmap of the picture's size and a Render
 //              composite of it, nearest filter, onto the window, waited for,
 //              one every 1/60 s (a composite is not tied to the refresh).
-// With `unpaced`, the library's path of servers without Present instead
-// (frames put at once, back to back), beside nothing.
+// The library's frames are scaled by the server (a Render composite right
+// after each refresh); with `library`, by the library itself (its per-column
+// table, or whole multiples, and a present of the scaled picture), the
+// path of servers without Render. With `unpaced`, the library's path of
+// servers without Present instead (frames put at once, back to back),
+// beside nothing.
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
 #include <X11/extensions/XShm.h>
@@ -86,11 +90,14 @@ double total(const bench::Figures& f) { return f.ownMs + f.serverMs; }
 int main(int argc, char** argv) {
   unsigned areaWidth = 0, areaHeight = 0;
   const bool unpaced = argc == 3 && std::strcmp(argv[2], "unpaced") == 0;
-  if ((argc != 2 && !unpaced) || std::sscanf(argv[1], "%ux%u", &areaWidth, &areaHeight) != 2) {
-    std::fprintf(stderr, "usage: %s WIDTHxHEIGHT [unpaced]\n", argv[0]);
+  const bool library = argc == 3 && std::strcmp(argv[2], "library") == 0;
+  if ((argc != 2 && !unpaced && !library) ||
+      std::sscanf(argv[1], "%ux%u", &areaWidth, &areaHeight) != 2) {
+    std::fprintf(stderr, "usage: %s WIDTHxHEIGHT [unpaced|library]\n", argv[0]);
     return 2;
   }
   x11::usePresentWhereOffered(!unpaced);
+  x11::useServerScalingWhereOffered(!library);
   Display* display = XOpenDisplay(nullptr);
   if (display == nullptr) {
     std::fprintf(stderr, "x11 window bench: no X display\n");
@@ -127,9 +134,12 @@ int main(int argc, char** argv) {
     Java_Corvane_pixelsToScreen(&inPlace.env, nullptr, 0, 0, pictureWidth, pictureHeight, array,
                                 0, pictureWidth);
   };
-  std::printf("x11 window %ux%u: a %dx%d picture fitted by aspect to %ux%u at %d,%d%s\n",
+  std::printf("x11 window %ux%u: a %dx%d picture fitted by aspect to %ux%u at %d,%d, %s\n",
               areaWidth, areaHeight, pictureWidth, pictureHeight, fit.width, fit.height, fit.left,
-              fit.top, unpaced ? ", put at once (no Present)" : "");
+              fit.top,
+              unpaced                  ? "put at once (no Present)"
+              : x11::scaledByServer() ? "scaled by the server"
+                                       : "scaled by the library");
   if (unpaced) {
     bench::timeFrames("x11windowunpaced", 2 * frames, show);
     return 0;
@@ -138,7 +148,8 @@ int main(int argc, char** argv) {
     std::fprintf(stderr, "x11 window bench: the server has no Present\n");
     return 1;
   }
-  const bench::Figures ours = bench::timeFrames("x11window", frames, show);
+  const bench::Figures ours =
+      bench::timeFrames(library ? "x11windowlibrary" : "x11window", frames, show);
 
   // The floor: the frame copied once, and a picture of the scaled size presented.
   const int depth = DefaultDepth(display, DefaultScreen(display));
@@ -196,9 +207,10 @@ int main(int argc, char** argv) {
     XSync(display, False);
     due = nextTick(due);
   });
-  std::printf("ratio x11window/floor %ux%u = %.2f\n", areaWidth, areaHeight,
+  const char* name = library ? "x11windowlibrary" : "x11window";
+  std::printf("ratio %s/floor %ux%u = %.2f\n", name, areaWidth, areaHeight,
               total(ours) / total(floor));
-  std::printf("ratio x11window/render %ux%u = %.2f\n", areaWidth, areaHeight,
+  std::printf("ratio %s/render %ux%u = %.2f\n", name, areaWidth, areaHeight,
               total(ours) / total(render));
   return 0;
 }

@@ -26,6 +26,10 @@ struct Chain {
   std::vector<std::uint32_t> columns;
   bool presentAllowed = true;
   bool present = false;  // frames are presented, not put
+  bool serverScalingAllowed = true;
+  // The server scales the picture (Render) onto the window, right after a
+  // refresh; the buffers are shared pixmaps of the picture's size.
+  bool serverScales = false;
   PictureKind shownKind = PictureKind::plain;
   Buffer buffers[2];
   int back = 1;
@@ -50,7 +54,7 @@ inline bool shownDirectly() { return chain.fit.width == chain.width && chain.fit
 // What of a buffer reaches the window; a picture without an image when the
 // fit has no pixels.
 inline Picture& shownPicture(Buffer& buffer) {
-  return shownDirectly() ? buffer.pixels : buffer.scaled;
+  return shownDirectly() || chain.serverScales ? buffer.pixels : buffer.scaled;
 }
 
 // Makes both buffers for the current fit; false, with none made, when that

@@ -9,6 +9,7 @@
 #include "connection.h"
 #include "fullscreen.h"
 #include "platform.h"
+#include "render.h"
 #include "windowed.h"
 
 namespace x11 {
@@ -43,11 +44,11 @@ void releaseBuffers() {
 }
 
 bool createBuffers() {
-  const bool direct = shownDirectly();
+  const bool direct = shownDirectly() || chain.serverScales;
   const bool scaled = !direct && chain.fit.width > 0 && chain.fit.height > 0;
   bool made = true;
   for (Buffer& buffer : chain.buffers) {
-    // A scaled picture's buffers stay in this process.
+    // Where the library scales, the picture's buffers stay in this process.
     made = made && createPicture(buffer.pixels, chain.width, chain.height,
                                  direct ? chain.shownKind : PictureKind::plain);
     if (scaled) {
@@ -67,7 +68,7 @@ bool createBuffers() {
 void scaleBuffer(Buffer& buffer) {
   const XImage* from = buffer.pixels.image;
   XImage* to = buffer.scaled.image;
-  if (shownDirectly() || to == nullptr) return;
+  if (shownDirectly() || chain.serverScales || to == nullptr) return;
   const auto* source = reinterpret_cast<const std::uint8_t*>(from->data);
   auto* target = reinterpret_cast<std::uint8_t*>(to->data);
   const std::uint32_t scale = wholeScale();
@@ -99,7 +100,10 @@ void refit() {
                      area.width != chain.areaWidth || area.height != chain.areaHeight;
   chain.areaWidth = area.width;
   chain.areaHeight = area.height;
-  if (resized) {
+  if (resized && chain.serverScales) {
+    // The server scales to the new size; the buffers stay.
+    fitRenderPictures(chain.width, chain.height, fit);
+  } else if (resized) {
     waitUntilNothingInFlight();
     // The picture-sized buffers are kept row by row: a shared and a plain
     // image of the same size may pad their rows differently.

@@ -13,6 +13,7 @@
 #include "picture.h"
 #include "platform.h"
 #include "presentlib.h"
+#include "render.h"
 #include "window.h"
 
 namespace x11 {
@@ -77,7 +78,13 @@ void handleEvent(XEvent& event) {
              event.xexpose.count == 0) {
     // The server cleared what was hidden to black: show the front again.
     Picture& front = shownPicture(chain.buffers[1 - chain.back]);
-    if (front.image != nullptr && !chain.hidden) put(front);
+    if (chain.hidden || front.image == nullptr) {
+    } else if (chain.serverScales && !shownDirectly()) {
+      compositeBuffer(1 - chain.back, chain.fit);
+      XFlush(connection.display);
+    } else {
+      put(front);
+    }
   } else if (event.type == DestroyNotify && (event.xdestroywindow.window == output.content ||
                                              event.xdestroywindow.window == takenWindow())) {
     chain.windowGone = true;
@@ -137,6 +144,32 @@ bool nothingInFlight() {
   return true;
 }
 
+// Shows the back buffer at the display's next refresh. A flip waits for the
+// one before it to reach the screen: one frame a refresh, each shown whole
+// at a refresh. The server presents the picture itself, or, where it
+// scales it, is told to say when the refresh has come, and the scaled
+// composite follows at once.
+void showAtNextRefresh(Picture& shown) {
+  Display* display = connection.display;
+  constexpr std::uint64_t nextRefresh = 0;
+  waitUntil([] { return chain.presentsPending == 0; });
+  ++chain.presentsPending;
+  if (chain.serverScales && !shownDirectly()) {
+    presentLibrary()->notifyMsc(display, output.child, ++chain.serial, nextRefresh, 1, 0);
+    XFlush(display);
+    waitUntil([] { return chain.presentsPending == 0; });
+    // Requests run in order: the composite has read the buffer before any
+    // later notification arrives, so the buffer is never waited for.
+    compositeBuffer(chain.back, chain.fit);
+  } else {
+    ++shown.inFlight;
+    presentLibrary()->pixmap(display, output.child, shown.pixmap, ++chain.serial, None, None,
+                             chain.fit.left, chain.fit.top, None, None, None, PresentOptionNone,
+                             nextRefresh, 0, 0, nullptr, 0);
+  }
+  XFlush(display);
+}
+
 }  // namespace
 
 void waitUntilNothingInFlight() { waitUntil(nothingInFlight); }
@@ -168,7 +201,22 @@ bool createFlipChain(std::uint32_t width, std::uint32_t height, const Fit& fit,
     connection.presentOpcode = presentOpcode;
     chain.shownKind = PictureKind::sharedPixmap;
     chain.present = true;
-    if (createBuffers()) {
+    // In a window the server scales the picture where it can: measured
+    // cheaper than scaling here and presenting the scaled picture.
+    chain.serverScales =
+        output.windowed && chain.serverScalingAllowed && renderOffered(display);
+    if (chain.serverScales && createBuffers()) {
+      const Pixmap shared[2] = {chain.buffers[0].pixels.pixmap, chain.buffers[1].pixels.pixmap};
+      if (createRenderPictures(output.child, shared)) {
+        fitRenderPictures(width, height, fit);
+      } else {
+        releaseBuffers();
+        chain.serverScales = false;
+      }
+    } else {
+      chain.serverScales = false;
+    }
+    if (chain.serverScales || createBuffers()) {
       library->selectInput(display, output.child,
                            PresentCompleteNotifyMask | PresentIdleNotifyMask);
       return true;
@@ -186,11 +234,14 @@ bool createFlipChain(std::uint32_t width, std::uint32_t height, const Fit& fit,
 
 void destroyFlipChain() {
   waitUntil(nothingInFlight);
+  releaseRenderPictures();
   releaseBuffers();
-  // The choice of the backend's tests outlives the chain.
+  // The choices of the backend's tests and benchmarks outlive the chain.
   const bool presentAllowed = chain.presentAllowed;
+  const bool serverScalingAllowed = chain.serverScalingAllowed;
   chain = Chain{};
   chain.presentAllowed = presentAllowed;
+  chain.serverScalingAllowed = serverScalingAllowed;
 }
 
 void forgetPutsInFlight() {
@@ -202,6 +253,10 @@ void forgetPutsInFlight() {
 }
 
 void usePresentWhereOffered(bool allowed) { chain.presentAllowed = allowed; }
+
+void useServerScalingWhereOffered(bool allowed) { chain.serverScalingAllowed = allowed; }
+
+bool scaledByServer() { return chain.serverScales; }
 
 bool pacedByPresent() { return chain.present; }
 
@@ -241,27 +296,19 @@ bool presentFrame() {
   if (chain.refit) refit();
   Buffer& buffer = chain.buffers[chain.back];
   x11::Picture& shown = shownPicture(buffer);
-  if (chain.hidden || shown.image == nullptr) {
+  if (chain.hidden || shown.image == nullptr || chain.fit.width == 0 || chain.fit.height == 0) {
     // Nowhere to show it: dropped at once, and the frame is the front one.
     chain.back = 1 - chain.back;
     return true;
   }
-  if (!shownDirectly()) {
+  if (!shownDirectly() && !chain.serverScales) {
     // Putting bands of the scaled picture as they are scaled was measured
     // slower on Xvfb than one put of the whole.
     waitUntil([&] { return shown.inFlight == 0; });
     scaleBuffer(buffer);
   }
   if (chain.present) {
-    // A flip waits for the one before it to reach the screen: one frame a
-    // refresh, each shown whole at a refresh.
-    waitUntil([] { return chain.presentsPending == 0; });
-    ++shown.inFlight;
-    ++chain.presentsPending;
-    presentLibrary()->pixmap(connection.display, output.child, shown.pixmap, ++chain.serial, None,
-                             None, chain.fit.left, chain.fit.top, None, None, None,
-                             PresentOptionNone, 0, 0, 0, nullptr, 0);
-    XFlush(connection.display);
+    showAtNextRefresh(shown);
   } else {
     put(shown);
   }

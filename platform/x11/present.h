@@ -24,6 +24,13 @@ void forgetPutsInFlight();
 // backend's own tests take the path of servers without Present with false.
 void usePresentWhereOffered(bool allowed);
 
+// Whether a chain in a window made from now on may have the server scale
+// its picture (true by default); benchmarks compare with false.
+void useServerScalingWhereOffered(bool allowed);
+
+// True when the server scales the picture of the chain.
+bool scaledByServer();
+
 // True when the flip chain presents its frames.
 bool pacedByPresent();
 
