@@ -27,8 +27,9 @@ import org.corvane.Screen;
  *
  * <p>Usage: {@code java WindowBenchmark paced|unpaced [seconds]}. {@code paced}: show, presented
  * at the display's refresh, beside AWT paced by sleeping to 60 frames per second and AWT as fast
- * as it goes; prints {@code ratio show/awt <size> = X.XX}, the processor time per frame (JVM and
- * server) of show over AWT's, both at 60 frames per second. {@code unpaced}: show alone, for a
+ * as it goes, and the same JVM and frame showing nothing at 60 a second; prints {@code ratio
+ * show/awt <size> = X.XX}, the processor time per frame (JVM and server) of show over AWT's, both
+ * at 60 frames per second. {@code unpaced}: show alone, for a
  * library that cannot present (scripts/bench hides libXpresent from it), frames put at once.
  */
 public final class WindowBenchmark {
@@ -118,6 +119,8 @@ public final class WindowBenchmark {
             Toolkit.getDefaultToolkit().sync();
           };
       Figures awtPaced = measure(seconds, true, awt);
+      // What any program of this JVM with this frame costs at 60 a second, showing nothing.
+      print("idle (sleeps to 60 per second, shows nothing)", measure(seconds, true, f -> {}));
       print("awt paced (sleeps to 60 per second)", awtPaced);
       print("awt unpaced", measure(seconds, false, awt));
       strategy.dispose();
