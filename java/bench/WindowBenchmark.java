@@ -25,7 +25,7 @@ import org.corvane.Screen;
  * the X server (its pid in CORVANE_XSERVER_PID, read from /proc), net of drawing the picture: the
  * picture is drawn once, and each frame changes one pixel of it.
  *
- * <p>Usage: {@code java WindowBenchmark paced|unpaced [seconds]}. {@code paced}: show, presented
+ * <p>Usage: {@code java WindowBenchmark paced|unpaced [seconds]} (per measurement, 2 by default). {@code paced}: show, presented
  * at the display's refresh, beside AWT paced by sleeping to 60 frames per second and AWT as fast
  * as it goes, and the same JVM and frame showing nothing at 60 a second; prints {@code ratio
  * show/awt <size> = X.XX}, the processor time per frame (JVM and server) of show over AWT's, both
@@ -37,6 +37,7 @@ public final class WindowBenchmark {
   private static final int WIDTH = 640;
   private static final int HEIGHT = 480;
   private static final long TICK = 1_000_000_000L / 60;
+  private static final int ROUNDS = 3;
 
   private WindowBenchmark() {}
 
@@ -57,7 +58,7 @@ public final class WindowBenchmark {
 
   public static void main(String[] args) throws Exception {
     boolean paced = args[0].equals("paced");
-    double seconds = args.length > 1 ? Double.parseDouble(args[1]) : 4;
+    double seconds = args.length > 1 ? Double.parseDouble(args[1]) : 2;
     int[] picture = new int[WIDTH * HEIGHT];
     Random random = new Random(1);
     for (int i = 0; i < picture.length; i++) {
@@ -86,50 +87,79 @@ public final class WindowBenchmark {
       System.out.printf(
           "window %dx%d: the %dx%d picture at %dx%d by aspect, %s%n",
           w, h, WIDTH, HEIGHT, fit.width, fit.height, paced ? "paced" : "unpaced");
-      Figures show;
-      try (Screen screen = Screen.inWindow(TITLE, WIDTH, HEIGHT)) {
-        show = measure(seconds, false, f -> {
-          picture[f % picture.length] ^= 1;
-          screen.show(WIDTH, HEIGHT, picture);
-        });
+      BufferedImage image = new BufferedImage(WIDTH, HEIGHT, BufferedImage.TYPE_INT_RGB);
+      int[] data = ((DataBufferInt) image.getRaster().getDataBuffer()).getData();
+      System.arraycopy(picture, 0, data, 0, picture.length);
+      FrameAction[] strategyFrame = new FrameAction[1];
+      // Rounds of show and of AWT paced, in turn, so that load from elsewhere falls on both
+      // alike; the round with the median processor time per frame is printed for each.
+      Figures[] shows = new Figures[paced ? ROUNDS : 1];
+      Figures[] awts = new Figures[ROUNDS];
+      for (int round = 0; round < shows.length; round++) {
+        try (Screen screen = Screen.inWindow(TITLE, WIDTH, HEIGHT)) {
+          shows[round] =
+              measure(seconds, false, f -> {
+                picture[f % picture.length] ^= 1;
+                screen.show(WIDTH, HEIGHT, picture);
+              });
+        }
+        if (!paced) {
+          break;
+        }
+        // AWT's own way on the same frame, once the screen has given it back.
+        frame.createBufferStrategy(2);
+        BufferStrategy strategy = frame.getBufferStrategy();
+        strategyFrame[0] =
+            f -> {
+              data[f % data.length] ^= 1;
+              do {
+                do {
+                  Graphics g = strategy.getDrawGraphics();
+                  g.setColor(Color.BLACK);
+                  g.fillRect(0, 0, fit.x, h);
+                  g.fillRect(fit.x + fit.width, 0, w - fit.x - fit.width, h);
+                  g.drawImage(image, fit.x, fit.y, fit.width, fit.height, null);
+                  g.dispose();
+                } while (strategy.contentsRestored());
+                strategy.show();
+              } while (strategy.contentsLost());
+              Toolkit.getDefaultToolkit().sync();
+            };
+        awts[round] = measure(seconds, true, strategyFrame[0]);
+        if (round < shows.length - 1) {
+          strategy.dispose();
+        }
       }
+      for (int round = 0; round < shows.length; round++) {
+        print("round " + (round + 1) + ": show", shows[round]);
+        if (awts[round] != null) {
+          print("round " + (round + 1) + ": awt paced", awts[round]);
+        }
+      }
+      Figures show = median(shows);
       print(paced ? "show paced" : "show unpaced", show);
       if (!paced) {
         continue;
       }
-      BufferedImage image = new BufferedImage(WIDTH, HEIGHT, BufferedImage.TYPE_INT_RGB);
-      int[] data = ((DataBufferInt) image.getRaster().getDataBuffer()).getData();
-      System.arraycopy(picture, 0, data, 0, picture.length);
-      frame.createBufferStrategy(2);
-      BufferStrategy strategy = frame.getBufferStrategy();
-      FrameAction awt =
-          f -> {
-            data[f % data.length] ^= 1;
-            do {
-              do {
-                Graphics g = strategy.getDrawGraphics();
-                g.setColor(Color.BLACK);
-                g.fillRect(0, 0, fit.x, h);
-                g.fillRect(fit.x + fit.width, 0, w - fit.x - fit.width, h);
-                g.drawImage(image, fit.x, fit.y, fit.width, fit.height, null);
-                g.dispose();
-              } while (strategy.contentsRestored());
-              strategy.show();
-            } while (strategy.contentsLost());
-            Toolkit.getDefaultToolkit().sync();
-          };
-      Figures awtPaced = measure(seconds, true, awt);
+      Figures awtPaced = median(awts);
+      print("awt paced (sleeps to 60 per second)", awtPaced);
+      print("awt unpaced", measure(seconds, false, strategyFrame[0]));
+      frame.getBufferStrategy().dispose();
       // What any program of this JVM with this frame costs at 60 a second, showing nothing.
       print("idle (sleeps to 60 per second, shows nothing)", measure(seconds, true, f -> {}));
-      print("awt paced (sleeps to 60 per second)", awtPaced);
-      print("awt unpaced", measure(seconds, false, awt));
-      strategy.dispose();
       ratios.append(
           String.format("ratio show/awt %dx%d = %.2f%n", w, h, show.totalMs() / awtPaced.totalMs()));
     }
     System.out.print(ratios);
     frame.dispose();
     System.exit(0);
+  }
+
+  /** The figures with the median processor time per frame. */
+  private static Figures median(Figures[] all) {
+    Figures[] sorted = all.clone();
+    java.util.Arrays.sort(sorted, java.util.Comparator.comparingDouble(Figures::totalMs));
+    return sorted[sorted.length / 2];
   }
 
   /** The picture's rectangle in a client area by aspect, as the library fits it. */
