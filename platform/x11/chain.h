@@ -36,6 +36,8 @@ struct Chain {
   std::uint32_t serial = 0;
   // Presents whose CompleteNotify has not come yet.
   int presentsPending = 0;
+  // The display's refresh count when the last frame was shown; 0 before.
+  std::uint64_t shownAtMsc = 0;
   // The window, its monitor or the screen changed since the last frame.
   bool refit = false;
   // Our child is not viewable (its window unmapped or minimised): frames

@@ -57,6 +57,7 @@ void onPresentEvent(XEvent& event) {
     }
   } else if (cookie.evtype == PresentCompleteNotify && chain.presentsPending > 0) {
     --chain.presentsPending;
+    chain.shownAtMsc = static_cast<XPresentCompleteNotifyEvent*>(cookie.data)->msc;
   }
   XFreeEventData(connection.display, &cookie);
 }
@@ -155,7 +156,14 @@ void showAtNextRefresh(Picture& shown) {
   waitUntil([] { return chain.presentsPending == 0; });
   ++chain.presentsPending;
   if (chain.serverScales && !shownDirectly()) {
-    presentLibrary()->notifyMsc(display, output.child, ++chain.serial, nextRefresh, 1, 0);
+    // The refresh after the one the last frame was shown at: a frame that
+    // comes late for it is shown at once rather than a refresh later.
+    if (chain.shownAtMsc == 0) {
+      presentLibrary()->notifyMsc(display, output.child, ++chain.serial, nextRefresh, 1, 0);
+    } else {
+      presentLibrary()->notifyMsc(display, output.child, ++chain.serial, chain.shownAtMsc + 1, 0,
+                                  0);
+    }
     XFlush(display);
     waitUntil([] { return chain.presentsPending == 0; });
     // Requests run in order: the composite has read the buffer before any
