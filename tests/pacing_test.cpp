@@ -96,3 +96,58 @@ TEST(FramePacing, ANewRateStartsAfreshAtTheNextFrame) {
 }
 
 }  // namespace
+
+namespace {
+
+// A program that takes `work` seconds per frame, on a clock paced display.
+std::vector<double> clockFrames(double framesPerSecond, double refreshHz, int frames,
+                                double work) {
+  ClockPacing pacing;
+  setClockPacing(pacing, framesPerSecond, refreshHz);
+  std::vector<double> shown;
+  double now = 1000.25;
+  for (int i = 0; i < frames; ++i) {
+    now += secondsToNextFrame(pacing, now);
+    shown.push_back(now);
+    now += work;
+  }
+  return shown;
+}
+
+struct ClockCase {
+  double framesPerSecond, refreshHz, work, expectedRate;
+};
+
+class ClockRates : public ::testing::TestWithParam<ClockCase> {};
+
+// Frames land on the refreshes' grid and average the program's rate (the
+// refresh rate when the program asks for more, or for none it can meet).
+TEST_P(ClockRates, LandOnRefreshesAtTheRate) {
+  const ClockCase c = GetParam();
+  const int frames = 301;
+  const std::vector<double> at = clockFrames(c.framesPerSecond, c.refreshHz, frames, c.work);
+  const double rate = (frames - 1) / (at.back() - at.front());
+  EXPECT_NEAR(rate, c.expectedRate, c.expectedRate * 0.005);
+  const double tick = 1 / (c.refreshHz > 0 ? c.refreshHz : c.framesPerSecond);
+  for (double t : at) {
+    const double refreshes = (t - at.front()) / tick;
+    EXPECT_NEAR(refreshes, std::round(refreshes), 1e-6);
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(Rates, ClockRates,
+                         ::testing::Values(ClockCase{60, 144, 0.001, 60},
+                                           ClockCase{30, 60, 0.001, 30},
+                                           ClockCase{1000, 60, 0.001, 60},
+                                           ClockCase{25, 0, 0.001, 25},
+                                           // 12 ms of work: 45 a second still fits
+                                           ClockCase{45, 60, 0.012, 45}));
+
+TEST(ClockPacing, NoRateNeverWaits) {
+  ClockPacing pacing;
+  setClockPacing(pacing, 0, 60);
+  EXPECT_EQ(secondsToNextFrame(pacing, 5), 0);
+  EXPECT_EQ(secondsToNextFrame(pacing, 5.001), 0);
+}
+
+}  // namespace

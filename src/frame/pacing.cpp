@@ -26,3 +26,31 @@ std::uint64_t dueRefresh(FramePacing& pacing, std::uint64_t next) {
   pacing.due += pacing.refreshesPerFrame;
   return static_cast<std::uint64_t>(target);
 }
+
+void setClockPacing(ClockPacing& pacing, double framesPerSecond, double refreshHz) {
+  pacing = ClockPacing{};
+  if (!(framesPerSecond > 0) || !std::isfinite(framesPerSecond)) {
+    return;
+  }
+  pacing.framesPerSecond = framesPerSecond;
+  pacing.refreshHz = refreshHz > 0 ? refreshHz : framesPerSecond;
+  setFramePacing(pacing.frames, framesPerSecond, pacing.refreshHz);
+}
+
+double secondsToNextFrame(ClockPacing& pacing, double now) {
+  if (pacing.framesPerSecond <= 0) {
+    return 0;
+  }
+  if (!pacing.running) {
+    // The first frame sets the refreshes' phase: it is shown at once.
+    pacing.running = true;
+    pacing.epoch = now;
+    dueRefresh(pacing.frames, 0);
+    return 0;
+  }
+  const double elapsed = (now - pacing.epoch) * pacing.refreshHz;
+  const auto next = static_cast<std::uint64_t>(elapsed < 0 ? 0 : std::floor(elapsed)) + 1;
+  const std::uint64_t due = dueRefresh(pacing.frames, next);
+  const double wait = pacing.epoch + static_cast<double>(due) / pacing.refreshHz - now;
+  return wait > 0 ? wait : 0;
+}

@@ -28,3 +28,21 @@ void setFramePacing(FramePacing& pacing, double framesPerSecond, double refreshH
 // frame that comes later than its due refresh is shown at `next`, and the
 // schedule goes on from there rather than hurrying to catch up.
 std::uint64_t dueRefresh(FramePacing& pacing, std::uint64_t next);
+
+// Frames at the program's rate where the refreshes cannot be counted, only
+// timed: they are taken to fall every 1 / refreshHz seconds from the first
+// frame on (every 1 / framesPerSecond seconds when the refresh rate is not
+// known). Times are seconds of a monotonic clock.
+struct ClockPacing {
+  FramePacing frames;
+  double framesPerSecond = 0;
+  double refreshHz = 0;
+  double epoch = 0;
+  bool running = false;
+};
+
+void setClockPacing(ClockPacing& pacing, double framesPerSecond, double refreshHz);
+
+// The seconds from `now` until the refresh the next frame is due at; 0 to
+// show it at once (no rate set, or the frame is late).
+double secondsToNextFrame(ClockPacing& pacing, double now);
