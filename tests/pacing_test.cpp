@@ -73,8 +73,20 @@ TEST(FramePacing, NoRateOrNoKnownRefreshShowsEveryFrameAtTheNextRefresh) {
   }
 }
 
-// A frame that comes after its due refresh is shown at once, and the ones
-// after it keep the spacing from there instead of bunching up to catch up.
+// A frame that misses its refresh by less than a frame's worth is shown at
+// once, and the next one is on time again: the rate holds.
+TEST(FramePacing, AFrameLateByARefreshKeepsTheSchedule) {
+  FramePacing pacing;
+  setFramePacing(pacing, 30, 60);
+  EXPECT_EQ(dueRefresh(pacing, 10), 10u);
+  EXPECT_EQ(dueRefresh(pacing, 13), 13u);  // due at 12
+  EXPECT_EQ(dueRefresh(pacing, 14), 14u);
+  EXPECT_EQ(dueRefresh(pacing, 15), 16u);
+}
+
+// A frame that comes far after its due refresh (a stall) is shown at once,
+// and the ones after it keep the spacing from there instead of bunching up
+// to catch up.
 TEST(FramePacing, ALateFrameRestartsTheScheduleFromItself) {
   FramePacing pacing;
   setFramePacing(pacing, 30, 60);

@@ -20,8 +20,13 @@ std::uint64_t dueRefresh(FramePacing& pacing, std::uint64_t next) {
   }
   double target = std::floor(pacing.due + 0.5);
   if (target < earliest) {
+    // Late by less than a frame (a refresh missed): keep the schedule, so
+    // that the next frames make the refresh up and the average holds.
+    // Later than that (the program stalled): start again from here.
+    if (earliest - pacing.due >= pacing.refreshesPerFrame) {
+      pacing.due = earliest;
+    }
     target = earliest;
-    pacing.due = earliest;
   }
   pacing.due += pacing.refreshesPerFrame;
   return static_cast<std::uint64_t>(target);
