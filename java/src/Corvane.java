@@ -118,7 +118,7 @@ public final class Corvane {
    * evenly as the refreshes allow. 0, the default of every new screen, shows every frame at the
    * next refresh; a rate above the refresh rate shows every refresh.
    *
-   * @param framesPerSecond the most frames a second to show, or 0 for one at every refresh
+   * @param framesPerSecond the most frames a second, or 0 for every refresh
    * @throws IllegalArgumentException if the rate is negative, NaN or infinite
    * @throws IllegalStateException if the screen is not set up
    */

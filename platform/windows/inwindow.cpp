@@ -1,5 +1,4 @@
-// A screen in a window through DirectDraw's normal cooperative level, and
-// the display's refresh rate and frame pacing.
+// A screen in a window through DirectDraw's normal cooperative level.
 #include "windows_screen.h"
 
 bool findWindow(const char*) { return false; }
@@ -7,7 +6,3 @@ bool findWindow(const char*) { return false; }
 InWindow initWindowed(std::uint32_t, std::uint32_t, Scaling, const std::uint32_t*) {
   return {WindowStep::open, 0};
 }
-
-double refreshRate() { return 0; }
-
-void setFrameRate(double) {}

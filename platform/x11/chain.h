@@ -34,10 +34,13 @@ struct Chain {
   Buffer buffers[2];
   int back = 1;
   std::uint32_t serial = 0;
-  // Presents whose CompleteNotify has not come yet.
+  // Presents whose CompleteNotify has not come yet (and refresh notifications
+  // a composite waits for), and other refresh notifications asked for and
+  // not come.
   int presentsPending = 0;
-  // The display's refresh count when the last frame was shown; 0 before.
-  std::uint64_t shownAtMsc = 0;
+  int notifiesPending = 0;
+  // The serial of the refresh notification the last composite waited for.
+  std::uint32_t compositeSerial = 0;
   // The window, its monitor or the screen changed since the last frame.
   bool refit = false;
   // Our child is not viewable (its window unmapped or minimised): frames

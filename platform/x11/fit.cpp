@@ -8,8 +8,11 @@
 #include "chain.h"
 #include "connection.h"
 #include "fullscreen.h"
+#include "monitor.h"
 #include "platform.h"
+#include "rate.h"
 #include "render.h"
+#include "window.h"
 #include "windowed.h"
 
 namespace x11 {
@@ -86,13 +89,21 @@ void refit() {
   chain.refit = false;
   Area area{};
   Fit fit{};
+  const Area monitorBefore = output.monitor;
   if (output.windowed) {
     area = followClientArea();
     fit = fitPicture(chain.width, chain.height, area.width, area.height, output.scaling);
+    output.monitor = monitorOf(connection.display, takenWindow());
   } else {
     area = followMonitor();
     fit = fitOfPlacement(followPicture(chain.width, chain.height, area.width, area.height),
                          chain.width, chain.height);
+  }
+  const Area& monitor = output.monitor;
+  if (monitor.x != monitorBefore.x || monitor.y != monitorBefore.y ||
+      monitor.width != monitorBefore.width || monitor.height != monitorBefore.height) {
+    // The refresh rate is measured and frames paced for the new monitor.
+    monitorChanged();
   }
   chain.hidden = !viewable(output.child);
   const bool resized = fit.width != chain.fit.width || fit.height != chain.fit.height;

@@ -108,4 +108,11 @@ void resamplePicture(const std::uint8_t* source, std::ptrdiff_t sourcePitch,
                      std::uint32_t targetWidth, std::uint32_t targetHeight,
                      std::uint32_t bytesPerPixel, const std::uint32_t* columns);
 
+// The refresh rate in Hz of a video mode: its dot clock over its total
+// width times its total height, doubled for an interlaced mode (two fields
+// a frame) and halved for a double-scanned one. 0 for a mode without
+// timings (a virtual server's).
+double modeRefreshRate(unsigned long dotClock, unsigned totalWidth, unsigned totalHeight,
+                       bool interlaced, bool doubleScan);
+
 }  // namespace x11

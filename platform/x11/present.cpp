@@ -13,6 +13,7 @@
 #include "picture.h"
 #include "platform.h"
 #include "presentlib.h"
+#include "rate.h"
 #include "render.h"
 #include "window.h"
 
@@ -55,9 +56,15 @@ void onPresentEvent(XEvent& event) {
         if (picture->pixmap == idle->pixmap && picture->inFlight > 0) --picture->inFlight;
       }
     }
-  } else if (cookie.evtype == PresentCompleteNotify && chain.presentsPending > 0) {
-    --chain.presentsPending;
-    chain.shownAtMsc = static_cast<XPresentCompleteNotifyEvent*>(cookie.data)->msc;
+  } else if (cookie.evtype == PresentCompleteNotify) {
+    const auto* complete = static_cast<XPresentCompleteNotifyEvent*>(cookie.data);
+    // A frame reached the screen: presented, or composited at the refresh
+    // asked for. Other notifications are samples of the refresh counter.
+    const bool shown = complete->kind == PresentCompleteKindPixmap ||
+                       (chain.compositeSerial != 0 && complete->serial_number == chain.compositeSerial);
+    noteCompletion(complete->ust, complete->msc, shown);
+    if (shown && chain.presentsPending > 0) --chain.presentsPending;
+    if (!shown && chain.notifiesPending > 0) --chain.notifiesPending;
   }
   XFreeEventData(connection.display, &cookie);
 }
@@ -118,7 +125,7 @@ void handlePendingEvents() {
 template <typename Done>
 void waitUntil(Done done) {
   Display* display = connection.display;
-  const int lostMs = chain.present ? lostPresentMs : lostPutMs;
+  const int lostMs = chain.present ? lostPresentMs + longestFrameWaitMs() : lostPutMs;
   int quietMs = 0;
   while (!done()) {
     if (XPending(display) > 0) {
@@ -152,18 +159,18 @@ bool nothingInFlight() {
 // composite follows at once.
 void showAtNextRefresh(Picture& shown) {
   Display* display = connection.display;
-  constexpr std::uint64_t nextRefresh = 0;
+  const std::uint64_t target = nextPresentTarget();  // 0: the next refresh
   waitUntil([] { return chain.presentsPending == 0; });
   ++chain.presentsPending;
   if (chain.serverScales && !shownDirectly()) {
-    // The refresh after the one the last frame was shown at: a frame that
-    // comes late for it is shown at once rather than a refresh later.
-    if (chain.shownAtMsc == 0) {
-      presentLibrary()->notifyMsc(display, output.child, ++chain.serial, nextRefresh, 1, 0);
-    } else {
-      presentLibrary()->notifyMsc(display, output.child, ++chain.serial, chain.shownAtMsc + 1, 0,
-                                  0);
-    }
+    // Without a rate of the program's, the refresh after the newest one
+    // seen: a frame that comes late for it is shown at once rather than a
+    // refresh later.
+    std::uint64_t refresh = target;
+    if (refresh == 0 && latestRefresh(refresh)) ++refresh;
+    chain.compositeSerial = ++chain.serial;
+    presentLibrary()->notifyMsc(display, output.child, chain.serial, refresh, refresh == 0 ? 1 : 0,
+                                0);
     XFlush(display);
     waitUntil([] { return chain.presentsPending == 0; });
     // Requests run in order: the composite has read the buffer before any
@@ -173,7 +180,7 @@ void showAtNextRefresh(Picture& shown) {
     ++shown.inFlight;
     presentLibrary()->pixmap(display, output.child, shown.pixmap, ++chain.serial, None, None,
                              chain.fit.left, chain.fit.top, None, None, None, PresentOptionNone,
-                             nextRefresh, 0, 0, nullptr, 0);
+                             target, 0, 0, nullptr, 0);
   }
   XFlush(display);
 }
@@ -205,6 +212,7 @@ bool createFlipChain(std::uint32_t width, std::uint32_t height, const Fit& fit,
   const bool present = shm && pixmaps && chain.presentAllowed && library != nullptr &&
                        library->queryExtension(display, &presentOpcode, &eventBase, &errorBase);
   watchMonitors(display);
+  forgetRefreshes();
   if (present) {
     connection.presentOpcode = presentOpcode;
     chain.shownKind = PictureKind::sharedPixmap;
@@ -250,6 +258,7 @@ void destroyFlipChain() {
   chain = Chain{};
   chain.presentAllowed = presentAllowed;
   chain.serverScalingAllowed = serverScalingAllowed;
+  resetFrameRate();
 }
 
 void forgetPutsInFlight() {
@@ -258,6 +267,42 @@ void forgetPutsInFlight() {
     buffer.scaled.inFlight = 0;
   }
   chain.presentsPending = 0;
+  chain.notifiesPending = 0;
+}
+
+void sampleRefreshes(std::uint32_t span) {
+  Display* display = connection.display;
+  const PresentLibrary* library = presentLibrary();
+  if (!chain.present || chain.windowGone || library == nullptr) return;
+  // A refresh a frame of the slowest usual display takes, and some: an
+  // unmapped window's refreshes come far slower, and are not worth waiting for.
+  const int limitMs = 60 + static_cast<int>(span) * 25;
+  for (int request = 0; request < 2; ++request) {
+    std::uint64_t target = 0;
+    if (request == 1) {
+      if (!latestRefresh(target)) return;
+      target += span;
+    }
+    ++chain.notifiesPending;
+    library->notifyMsc(display, output.child, ++chain.serial, target, 0, 0);
+    XFlush(display);
+    int waitedMs = 0;
+    while (chain.notifiesPending > 0 && waitedMs < limitMs) {
+      if (XPending(display) > 0) {
+        XEvent event;
+        XNextEvent(display, &event);
+        handleEvent(event);
+        continue;
+      }
+      pollfd socket{ConnectionNumber(display), POLLIN, 0};
+      if (poll(&socket, 1, 10) == 0) waitedMs += 10;
+    }
+    if (chain.notifiesPending > 0) {
+      // Its answer may still come; it is counted as a sample when it does.
+      chain.notifiesPending = 0;
+      return;
+    }
+  }
 }
 
 void usePresentWhereOffered(bool allowed) { chain.presentAllowed = allowed; }
@@ -318,6 +363,7 @@ bool presentFrame() {
   if (chain.present) {
     showAtNextRefresh(shown);
   } else {
+    waitForFrameTurn();
     put(shown);
   }
   chain.back = 1 - chain.back;

@@ -5,6 +5,7 @@
 #include "chain.h"
 #include "connection.h"
 #include "fullscreen.h"
+#include "monitor.h"
 #include "platform.h"
 #include "present.h"
 #include "window.h"
@@ -82,6 +83,7 @@ InWindow initWindowed(std::uint32_t width, std::uint32_t height, Scaling scaling
   output.content = contentWindow(display, takenWindow());
   if (!createChild(display, output.content)) return {WindowStep::surfaces, depth};
   const Area area = followClientArea();
+  output.monitor = monitorOf(display, takenWindow());
   const Fit fit = fitPicture(width, height, area.width, area.height, scaling);
   if (!createFlipChain(width, height, fit, area)) return {WindowStep::surfaces, depth};
   // The first frame looks whether the window is shown at all.
