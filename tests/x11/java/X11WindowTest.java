@@ -345,6 +345,15 @@ class X11WindowTest {
       // frame every other refresh.
       assertTrue(seconds >= frames / 61.0, frames + " frames took only " + seconds + " s");
       assertTrue(seconds <= frames / 30.0, frames + " frames took " + seconds + " s");
+      // At a rate of the program's: every other refresh.
+      screen.setFrameRate(30);
+      showFrames(screen, 2);
+      start = System.nanoTime();
+      showFrames(screen, 60);
+      seconds = (System.nanoTime() - start) / 1e9;
+      System.out.printf("in a window at 30 a second: 60 frames in %.2f s%n", seconds);
+      assertTrue(seconds >= 60 / 30.5, "60 frames took only " + seconds + " s");
+      assertTrue(seconds <= 60 / 20.0, "60 frames took " + seconds + " s");
     }
   }
 
