@@ -39,9 +39,9 @@
 #include <vector>
 
 #include "fake_jni.h"
-#include "x11_measure.h"
 #include "javah/Corvane.h"
 #include "present.h"
+#include "x11_measure.h"
 
 namespace {
 

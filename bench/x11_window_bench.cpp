@@ -131,15 +131,15 @@ int main(int argc, char** argv) {
   jintArray array = jni.array(pixels);
   bench::InPlaceJni inPlace(jni);
   auto show = [&] {
-    Java_Corvane_pixelsToScreen(&inPlace.env, nullptr, 0, 0, pictureWidth, pictureHeight, array,
-                                0, pictureWidth);
+    Java_Corvane_pixelsToScreen(&inPlace.env, nullptr, 0, 0, pictureWidth, pictureHeight, array, 0,
+                                pictureWidth);
   };
   std::printf("x11 window %ux%u: a %dx%d picture fitted by aspect to %ux%u at %d,%d, %s\n",
               areaWidth, areaHeight, pictureWidth, pictureHeight, fit.width, fit.height, fit.left,
               fit.top,
-              unpaced                  ? "put at once (no Present)"
+              unpaced                 ? "put at once (no Present)"
               : x11::scaledByServer() ? "scaled by the server"
-                                       : "scaled by the library");
+                                      : "scaled by the library");
   if (unpaced) {
     bench::timeFrames("x11windowunpaced", 2 * frames, show);
     return 0;
@@ -154,9 +154,8 @@ int main(int argc, char** argv) {
   // The floor: the frame copied once, and a picture of the scaled size presented.
   const int depth = DefaultDepth(display, DefaultScreen(display));
   SharedImage scaled = sharedImage(display, fit.width, fit.height);
-  const Pixmap scaledPixmap = XShmCreatePixmap(display, target, scaled.image->data,
-                                               &scaled.segment, fit.width, fit.height,
-                                               static_cast<unsigned>(depth));
+  const Pixmap scaledPixmap = XShmCreatePixmap(display, target, scaled.image->data, &scaled.segment,
+                                               fit.width, fit.height, static_cast<unsigned>(depth));
   int presentOpcode = 0, eventBase = 0, errorBase = 0;
   XPresentQueryExtension(display, &presentOpcode, &eventBase, &errorBase);
   XPresentSelectInput(display, target, PresentCompleteNotifyMask);
@@ -184,9 +183,9 @@ int main(int argc, char** argv) {
 
   // The server scaling: the picture's pixmap composited onto the window.
   SharedImage source = sharedImage(display, pictureWidth, pictureHeight);
-  const Pixmap sourcePixmap = XShmCreatePixmap(display, target, source.image->data,
-                                               &source.segment, pictureWidth, pictureHeight,
-                                               static_cast<unsigned>(depth));
+  const Pixmap sourcePixmap =
+      XShmCreatePixmap(display, target, source.image->data, &source.segment, pictureWidth,
+                       pictureHeight, static_cast<unsigned>(depth));
   XRenderPictFormat* format =
       XRenderFindVisualFormat(display, DefaultVisual(display, DefaultScreen(display)));
   const ::Picture from = XRenderCreatePicture(display, sourcePixmap, format, 0, nullptr);

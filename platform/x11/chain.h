@@ -54,7 +54,9 @@ struct Chain {
 extern Chain chain;
 
 // True when the picture reaches the window at its own size.
-inline bool shownDirectly() { return chain.fit.width == chain.width && chain.fit.height == chain.height; }
+inline bool shownDirectly() {
+  return chain.fit.width == chain.width && chain.fit.height == chain.height;
+}
 
 // What of a buffer reaches the window; a picture without an image when the
 // fit has no pixels.

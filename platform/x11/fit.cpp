@@ -55,8 +55,8 @@ bool createBuffers() {
     made = made && createPicture(buffer.pixels, chain.width, chain.height,
                                  direct ? chain.shownKind : PictureKind::plain);
     if (scaled) {
-      made = made && createPicture(buffer.scaled, chain.fit.width, chain.fit.height,
-                                   chain.shownKind);
+      made =
+          made && createPicture(buffer.scaled, chain.fit.width, chain.fit.height, chain.shownKind);
     }
   }
   if (!made) releaseBuffers();

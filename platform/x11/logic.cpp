@@ -303,4 +303,3 @@ double modeRefreshRate(unsigned long dotClock, unsigned totalWidth, unsigned tot
 }
 
 }  // namespace x11
-

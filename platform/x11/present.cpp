@@ -6,10 +6,10 @@
 #include <cstring>
 #include <vector>
 
+#include "chain.h"
 #include "connection.h"
 #include "fullscreen.h"
 #include "monitor.h"
-#include "chain.h"
 #include "picture.h"
 #include "platform.h"
 #include "presentlib.h"
@@ -60,8 +60,9 @@ void onPresentEvent(XEvent& event) {
     const auto* complete = static_cast<XPresentCompleteNotifyEvent*>(cookie.data);
     // A frame reached the screen: presented, or composited at the refresh
     // asked for. Other notifications are samples of the refresh counter.
-    const bool shown = complete->kind == PresentCompleteKindPixmap ||
-                       (chain.compositeSerial != 0 && complete->serial_number == chain.compositeSerial);
+    const bool shown =
+        complete->kind == PresentCompleteKindPixmap ||
+        (chain.compositeSerial != 0 && complete->serial_number == chain.compositeSerial);
     noteCompletion(complete->ust, complete->msc, shown);
     if (shown && chain.presentsPending > 0) --chain.presentsPending;
     if (!shown && chain.notifiesPending > 0) --chain.notifiesPending;
@@ -86,25 +87,24 @@ void handleEvent(XEvent& event) {
              event.xexpose.count == 0) {
     // The server cleared what was hidden to black: show the front again.
     Picture& front = shownPicture(chain.buffers[1 - chain.back]);
-    if (chain.hidden || front.image == nullptr) {
-    } else if (chain.serverScales && !shownDirectly()) {
+    const bool showable = !chain.hidden && front.image != nullptr;
+    if (showable && chain.serverScales && !shownDirectly()) {
       compositeBuffer(1 - chain.back, chain.fit);
       XFlush(connection.display);
-    } else {
+    } else if (showable) {
       put(front);
     }
   } else if (event.type == DestroyNotify && (event.xdestroywindow.window == output.content ||
                                              event.xdestroywindow.window == takenWindow())) {
     chain.windowGone = true;
     forgetPutsInFlight();
-  } else if (event.type == UnmapNotify && (event.xunmap.window == output.content ||
-                                            event.xunmap.window == takenWindow())) {
+  } else if (event.type == UnmapNotify &&
+             (event.xunmap.window == output.content || event.xunmap.window == takenWindow())) {
     // Unmapped or minimised: what is presented to it may complete late or
     // never, so nothing shown to it is waited for.
     chain.hidden = true;
     forgetPutsInFlight();
-  } else if (isMonitorChange(event) || event.type == ConfigureNotify ||
-             event.type == MapNotify) {
+  } else if (isMonitorChange(event) || event.type == ConfigureNotify || event.type == MapNotify) {
     chain.refit = true;
   }
 }
@@ -189,8 +189,7 @@ void showAtNextRefresh(Picture& shown) {
 
 void waitUntilNothingInFlight() { waitUntil(nothingInFlight); }
 
-bool createFlipChain(std::uint32_t width, std::uint32_t height, const Fit& fit,
-                     const Area& area) {
+bool createFlipChain(std::uint32_t width, std::uint32_t height, const Fit& fit, const Area& area) {
   Display* display = connection.display;
   if (chain.buffers[0].pixels.image != nullptr) return false;  // one chain only
   chain.width = width;
@@ -219,8 +218,7 @@ bool createFlipChain(std::uint32_t width, std::uint32_t height, const Fit& fit,
     chain.present = true;
     // In a window the server scales the picture where it can: measured
     // cheaper than scaling here and presenting the scaled picture.
-    chain.serverScales =
-        output.windowed && chain.serverScalingAllowed && renderOffered(display);
+    chain.serverScales = output.windowed && chain.serverScalingAllowed && renderOffered(display);
     if (chain.serverScales && createBuffers()) {
       const Pixmap shared[2] = {chain.buffers[0].pixels.pixmap, chain.buffers[1].pixels.pixmap};
       if (createRenderPictures(output.child, shared)) {

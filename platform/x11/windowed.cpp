@@ -24,9 +24,9 @@ bool createChild(Display* display, Window content) {
   attributes.colormap = DefaultColormap(display, DefaultScreen(display));
   attributes.event_mask = ExposureMask;
   const unsigned long errors = connection.errorCount;
-  output.child = XCreateWindow(display, content, 0, 0, 1, 1, 0, output.depth,
-                               InputOutput, output.visual,
-                               CWBackPixel | CWBorderPixel | CWColormap | CWEventMask, &attributes);
+  output.child =
+      XCreateWindow(display, content, 0, 0, 1, 1, 0, output.depth, InputOutput, output.visual,
+                    CWBackPixel | CWBorderPixel | CWColormap | CWEventMask, &attributes);
   output.gc = XCreateGC(display, output.child, 0, nullptr);
   // Size changes, moves, unmapping and destruction of the window.
   XSelectInput(display, content, StructureNotifyMask);

@@ -84,8 +84,8 @@ TEST(X11HostWindow, ThePictureFillsTheClientAreaWhoeverScalesIt) {
   jni.clearPending();
 
   const int screen = DefaultScreen(d);
-  const Window frame = XCreateSimpleWindow(d, RootWindow(d, screen), 40, 30, 500, 300, 0, 0,
-                                           WhitePixel(d, screen));
+  const Window frame =
+      XCreateSimpleWindow(d, RootWindow(d, screen), 40, 30, 500, 300, 0, 0, WhitePixel(d, screen));
   XStoreName(d, frame, "Host Window");
   // Insets of 3 at the sides and 20 at the top, as AWT's content window has them.
   const Window content = XCreateSimpleWindow(d, frame, -3, -20, 506, 323, 0, 0, 0xFF00FF);

@@ -305,7 +305,8 @@ void checkResampling(std::uint32_t bytesPerPixel, std::uint32_t width, std::uint
   const std::size_t sourcePitch = width * bytesPerPixel + 6;
   const std::size_t targetPitch = targetWidth * bytesPerPixel + 10;
   std::vector<std::uint8_t> source(sourcePitch * height);
-  for (std::size_t i = 0; i < source.size(); ++i) source[i] = static_cast<std::uint8_t>(i * 131 + 7);
+  for (std::size_t i = 0; i < source.size(); ++i)
+    source[i] = static_cast<std::uint8_t>(i * 131 + 7);
   std::vector<std::uint8_t> target(targetPitch * targetHeight, 0xA5);
   std::vector<std::uint32_t> columns(targetWidth);
   x11::nearestColumns(width, targetWidth, bytesPerPixel, columns.data());
@@ -330,8 +331,8 @@ void checkResampling(std::uint32_t bytesPerPixel, std::uint32_t width, std::uint
 
 TEST(X11Logic, ResamplingGathersEachTargetPixelFromItsNearestSourcePixel) {
   // Up and down, non-whole and whole, at 4, 2 and 3 bytes a pixel.
-  const std::uint32_t sizes[][4] = {
-      {4, 3, 10, 7}, {7, 5, 9, 13}, {10, 8, 4, 3}, {5, 4, 15, 12}, {3, 3, 3, 3}, {1, 1, 6, 2}};
+  const std::uint32_t sizes[][4] = {{4, 3, 10, 7},  {7, 5, 9, 13}, {10, 8, 4, 3},
+                                    {5, 4, 15, 12}, {3, 3, 3, 3},  {1, 1, 6, 2}};
   for (const auto& s : sizes) {
     checkResampling<std::uint32_t>(4, s[0], s[1], s[2], s[3]);
     checkResampling<std::uint16_t>(2, s[0], s[1], s[2], s[3]);
@@ -359,19 +360,19 @@ TEST(X11Logic, AModesRefreshRateIsItsDotClockOverItsTotalSize) {
     double hz;
   };
   const Case cases[] = {
-      {148500000, 2200, 1125, false, false, 60.0},     // 1920x1080 at 60
-      {297000000, 2200, 1125, false, false, 120.0},    // the same at 120
-      {325080000, 2080, 1111, false, false, 140.68},   // 1920x1080 at 144 (reduced blanking)
-      {25175000, 800, 525, false, false, 59.94},       // 640x480
-      {74250000, 2200, 1125, true, false, 60.0},       // 1920x1080i: two fields a frame
-      {25175000, 800, 525, false, true, 29.97},        // a double-scanned mode
-      {0, 0, 0, false, false, 0},                      // a virtual server's mode
+      {148500000, 2200, 1125, false, false, 60.0},    // 1920x1080 at 60
+      {297000000, 2200, 1125, false, false, 120.0},   // the same at 120
+      {325080000, 2080, 1111, false, false, 140.68},  // 1920x1080 at 144 (reduced blanking)
+      {25175000, 800, 525, false, false, 59.94},      // 640x480
+      {74250000, 2200, 1125, true, false, 60.0},      // 1920x1080i: two fields a frame
+      {25175000, 800, 525, false, true, 29.97},       // a double-scanned mode
+      {0, 0, 0, false, false, 0},                     // a virtual server's mode
       {148500000, 0, 1125, false, false, 0},
   };
   for (const Case& c : cases) {
-    EXPECT_NEAR(x11::modeRefreshRate(c.dotClock, c.totalWidth, c.totalHeight, c.interlaced,
-                                     c.doubleScan),
-                c.hz, 0.01)
+    EXPECT_NEAR(
+        x11::modeRefreshRate(c.dotClock, c.totalWidth, c.totalHeight, c.interlaced, c.doubleScan),
+        c.hz, 0.01)
         << c.dotClock << " / " << c.totalWidth << "x" << c.totalHeight;
   }
 }

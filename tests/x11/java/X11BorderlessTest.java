@@ -2,6 +2,8 @@ import static org.junit.jupiter.api.Assertions.assertEquals;
 import static org.junit.jupiter.api.Assertions.assertNull;
 import static org.junit.jupiter.api.Assertions.assertTrue;
 
+import java.awt.EventQueue;
+import java.awt.Frame;
 import java.awt.Rectangle;
 import java.awt.Robot;
 import org.corvane.Screen;
@@ -11,7 +13,8 @@ import org.junit.jupiter.api.Test;
  * Borderless full screen on a screen of two RandR monitors (tests/x11/on-xvfb with
  * CORVANE_XVFB_MONITORS: 1024x768 at 0,0 and 1280x1024 at 1024,0): Screen.openBorderless makes a
  * frame covering the monitor that holds the pointer and shows the picture in it with its aspect
- * ratio, without a mode change; close disposes of the frame.
+ * ratio, without a mode change; close disposes of the frame. A screen in a frame's window follows
+ * the frame to the other monitor.
  */
 class X11BorderlessTest {
   static final String TITLE = "Corvane Borderless";
@@ -76,5 +79,46 @@ class X11BorderlessTest {
     // No mode changed.
     assertEquals(modes, X11Commands.run("xrandr", "--current"));
     assertTrue(modes.contains("current 2304 x 1024"), modes);
+  }
+
+  @Test
+  void aScreenInAWindowFollowsItsFrameToTheOtherMonitor() throws Exception {
+    Robot robot = new Robot();
+    String title = "Corvane Moving Window";
+    Frame[] frame = new Frame[1];
+    EventQueue.invokeAndWait(
+        () -> {
+          frame[0] = new Frame(title);
+          frame[0].setUndecorated(true);
+          frame[0].setBounds(100, 100, 500, 300);
+          frame[0].setVisible(true);
+        });
+    String id = X11Commands.windowNamed("^" + title + "$");
+    int[] picture = X11Pictures.random(160, 120, 9);
+    // Where the frame goes (on the left monitor, then on the right one).
+    Rectangle[] places = {new Rectangle(100, 100, 500, 300), new Rectangle(1400, 300, 500, 300)};
+    try (Screen screen = Screen.inWindow(title, 160, 120)) {
+      for (Rectangle place : places) {
+        EventQueue.invokeAndWait(() -> frame[0].setLocation(place.x, place.y));
+        long deadline = System.nanoTime() + 5_000_000_000L;
+        while (!geometry(id).equals(place) && System.nanoTime() < deadline) {
+          Thread.sleep(50);
+        }
+        assertEquals(place, geometry(id));
+        String problem;
+        do {
+          for (int f = 0; f < 4; f++) {
+            screen.show(160, 120, picture);
+          }
+          Thread.sleep(100);
+          int[] shot = X11Pictures.read(robot, place, null);
+          // 2.5 times by aspect, centred across.
+          problem = X11Pictures.mismatch(shot, 500, picture, 160, 120, new Rectangle(50, 0, 400, 300));
+        } while (problem != null && System.nanoTime() < deadline);
+        assertNull(problem, "the frame at " + place);
+      }
+    } finally {
+      frame[0].dispose();
+    }
   }
 }
