@@ -159,8 +159,9 @@ bool nothingInFlight() {
 // composite follows at once.
 void showAtNextRefresh(Picture& shown) {
   Display* display = connection.display;
-  const std::uint64_t target = nextPresentTarget();  // 0: the next refresh
   waitUntil([] { return chain.presentsPending == 0; });
+  // After the wait: the previous frame's refresh is known by now.
+  const std::uint64_t target = nextPresentTarget();  // 0: the next refresh
   ++chain.presentsPending;
   if (chain.serverScales && !shownDirectly()) {
     // Without a rate of the program's, the refresh after the newest one
