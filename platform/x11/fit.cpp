@@ -1,5 +1,6 @@
-// The picture fitted to where it is shown: the buffers of the flip chain at
-// the shown size, the scaling into them, and following the window's area.
+// The flip chain made and freed, and the picture fitted to where it is
+// shown: the buffers at the shown size, the scaling into them, and
+// following the window's area.
 #include <X11/Xlib.h>
 
 #include <cstring>
@@ -10,6 +11,8 @@
 #include "fullscreen.h"
 #include "monitor.h"
 #include "platform.h"
+#include "present.h"
+#include "presentlib.h"
 #include "rate.h"
 #include "render.h"
 #include "window.h"
@@ -148,6 +151,76 @@ void refit() {
   chain.fit = fit;
   // What was shown elsewhere in the window goes.
   if (moved) XClearWindow(connection.display, output.child);
+}
+
+bool createFlipChain(std::uint32_t width, std::uint32_t height, const Fit& fit, const Area& area) {
+  Display* display = connection.display;
+  if (chain.buffers[0].pixels.image != nullptr) return false;  // one chain only
+  chain.width = width;
+  chain.height = height;
+  chain.fit = fit;
+  chain.areaWidth = area.width;
+  chain.areaHeight = area.height;
+  int major = 0, minor = 0;
+  Bool pixmaps = False;
+  int opcode = 0, eventBase = 0, errorBase = 0;
+  const bool shm = XShmQueryVersion(display, &major, &minor, &pixmaps) &&
+                   XQueryExtension(display, "MIT-SHM", &opcode, &eventBase, &errorBase);
+  if (shm) {
+    connection.shmEventBase = XShmGetEventBase(display);
+    connection.shmOpcode = opcode;
+  }
+  int presentOpcode = 0;
+  const PresentLibrary* library = presentLibrary();
+  const bool present = shm && pixmaps && chain.presentAllowed && library != nullptr &&
+                       library->queryExtension(display, &presentOpcode, &eventBase, &errorBase);
+  watchMonitors(display);
+  forgetRefreshes();
+  if (present) {
+    connection.presentOpcode = presentOpcode;
+    chain.shownKind = PictureKind::sharedPixmap;
+    chain.present = true;
+    // In a window the server scales the picture where it can: measured
+    // cheaper than scaling here and presenting the scaled picture.
+    chain.serverScales = output.windowed && chain.serverScalingAllowed && renderOffered(display);
+    if (chain.serverScales && createBuffers()) {
+      const Pixmap shared[2] = {chain.buffers[0].pixels.pixmap, chain.buffers[1].pixels.pixmap};
+      if (createRenderPictures(output.child, shared)) {
+        fitRenderPictures(width, height, fit);
+      } else {
+        releaseBuffers();
+        chain.serverScales = false;
+      }
+    } else {
+      chain.serverScales = false;
+    }
+    if (chain.serverScales || createBuffers()) {
+      library->selectInput(display, output.child,
+                           PresentCompleteNotifyMask | PresentIdleNotifyMask);
+      return true;
+    }
+  }
+  chain.present = false;
+  if (shm) {
+    chain.shownKind = PictureKind::sharedImage;
+    if (createBuffers()) return true;
+  }
+  // The server cannot reach our shared memory (a remote display): plain puts.
+  chain.shownKind = PictureKind::plain;
+  return createBuffers();
+}
+
+void destroyFlipChain() {
+  waitUntilNothingInFlight();
+  releaseRenderPictures();
+  releaseBuffers();
+  // The choices of the backend's tests and benchmarks outlive the chain.
+  const bool presentAllowed = chain.presentAllowed;
+  const bool serverScalingAllowed = chain.serverScalingAllowed;
+  chain = Chain{};
+  chain.presentAllowed = presentAllowed;
+  chain.serverScalingAllowed = serverScalingAllowed;
+  resetFrameRate();
 }
 
 }  // namespace x11

@@ -3,8 +3,6 @@
 #include <X11/Xlib.h>
 #include <poll.h>
 
-#include <cstring>
-#include <vector>
 
 #include "chain.h"
 #include "connection.h"
@@ -189,76 +187,6 @@ void showAtNextRefresh(Picture& shown) {
 }  // namespace
 
 void waitUntilNothingInFlight() { waitUntil(nothingInFlight); }
-
-bool createFlipChain(std::uint32_t width, std::uint32_t height, const Fit& fit, const Area& area) {
-  Display* display = connection.display;
-  if (chain.buffers[0].pixels.image != nullptr) return false;  // one chain only
-  chain.width = width;
-  chain.height = height;
-  chain.fit = fit;
-  chain.areaWidth = area.width;
-  chain.areaHeight = area.height;
-  int major = 0, minor = 0;
-  Bool pixmaps = False;
-  int opcode = 0, eventBase = 0, errorBase = 0;
-  const bool shm = XShmQueryVersion(display, &major, &minor, &pixmaps) &&
-                   XQueryExtension(display, "MIT-SHM", &opcode, &eventBase, &errorBase);
-  if (shm) {
-    connection.shmEventBase = XShmGetEventBase(display);
-    connection.shmOpcode = opcode;
-  }
-  int presentOpcode = 0;
-  const PresentLibrary* library = presentLibrary();
-  const bool present = shm && pixmaps && chain.presentAllowed && library != nullptr &&
-                       library->queryExtension(display, &presentOpcode, &eventBase, &errorBase);
-  watchMonitors(display);
-  forgetRefreshes();
-  if (present) {
-    connection.presentOpcode = presentOpcode;
-    chain.shownKind = PictureKind::sharedPixmap;
-    chain.present = true;
-    // In a window the server scales the picture where it can: measured
-    // cheaper than scaling here and presenting the scaled picture.
-    chain.serverScales = output.windowed && chain.serverScalingAllowed && renderOffered(display);
-    if (chain.serverScales && createBuffers()) {
-      const Pixmap shared[2] = {chain.buffers[0].pixels.pixmap, chain.buffers[1].pixels.pixmap};
-      if (createRenderPictures(output.child, shared)) {
-        fitRenderPictures(width, height, fit);
-      } else {
-        releaseBuffers();
-        chain.serverScales = false;
-      }
-    } else {
-      chain.serverScales = false;
-    }
-    if (chain.serverScales || createBuffers()) {
-      library->selectInput(display, output.child,
-                           PresentCompleteNotifyMask | PresentIdleNotifyMask);
-      return true;
-    }
-  }
-  chain.present = false;
-  if (shm) {
-    chain.shownKind = PictureKind::sharedImage;
-    if (createBuffers()) return true;
-  }
-  // The server cannot reach our shared memory (a remote display): plain puts.
-  chain.shownKind = PictureKind::plain;
-  return createBuffers();
-}
-
-void destroyFlipChain() {
-  waitUntil(nothingInFlight);
-  releaseRenderPictures();
-  releaseBuffers();
-  // The choices of the backend's tests and benchmarks outlive the chain.
-  const bool presentAllowed = chain.presentAllowed;
-  const bool serverScalingAllowed = chain.serverScalingAllowed;
-  chain = Chain{};
-  chain.presentAllowed = presentAllowed;
-  chain.serverScalingAllowed = serverScalingAllowed;
-  resetFrameRate();
-}
 
 void forgetPutsInFlight() {
   for (Buffer& buffer : chain.buffers) {
