@@ -1,3 +1,5 @@
+package org.corvane.demo;
+
 import java.awt.Frame;
 import java.awt.Graphics;
 import java.awt.event.KeyAdapter;
@@ -12,13 +14,13 @@ import org.corvane.Screen;
  * screen and the window (where the picture is drawn by AWT); at the end the program leaves full
  * screen before it ends.
  *
- * <p>Usage: {@code java CorvaneDemo [frames] [seconds]}: after the last frame the picture stays on
+ * <p>Usage: {@code java org.corvane.demo.CorvaneDemo [frames] [seconds]}: after the last frame the picture stays on
  * the screen for {@code seconds} (default 0) before the program ends.
  */
 public final class CorvaneDemo {
-  static final String TITLE = "Corvane Demo";
-  static final int WIDTH = 600;
-  static final int HEIGHT = 440;
+  public static final String TITLE = "Corvane Demo";
+  public static final int WIDTH = 600;
+  public static final int HEIGHT = 440;
 
   private CorvaneDemo() {}
 
@@ -107,7 +109,7 @@ public final class CorvaneDemo {
   }
 
   /** Shows {@code frames} frames and prints the frames per second. */
-  static void run(Screen screen, int frames) {
+  public static void run(Screen screen, int frames) {
     int[] pixels = new int[WIDTH * HEIGHT];
     long start = System.nanoTime();
     for (int f = 0; f < frames; f++) {
@@ -129,7 +131,7 @@ public final class CorvaneDemo {
   }
 
   /** One frame: moving colour bands, a bouncing square and the frame number. */
-  static void render(int[] pixels, int width, int height, int frame) {
+  public static void render(int[] pixels, int width, int height, int frame) {
     for (int y = 0; y < height; y++) {
       int row = y * width;
       for (int x = 0; x < width; x++) {
