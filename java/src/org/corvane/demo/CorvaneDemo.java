@@ -30,7 +30,7 @@ public final class CorvaneDemo {
     Frame window = openWindow(TITLE);
     AtomicBoolean toggle = toggleKey(window);
 
-    Screen screen = Screen.takeOver(TITLE, 640, 480);
+    Screen screen = takeOverWhenShown(window, 640, 480);
     try {
       screen = run(screen, window, frames, toggle);
       hold(hold);
@@ -117,6 +117,29 @@ public final class CorvaneDemo {
       screen.show(WIDTH, HEIGHT, pixels);
     }
     report(frames, start);
+  }
+
+  /**
+   * Takes the window over once the window system shows it under its title, which on a busy
+   * machine can take a while after {@link #openWindow}; gives up after ten seconds.
+   */
+  static Screen takeOverWhenShown(Frame window, int width, int height)
+      throws InterruptedException {
+    long deadline = System.nanoTime() + 10_000_000_000L;
+    for (; ; ) {
+      try {
+        return Screen.takeOver(window.getTitle(), width, height);
+      } catch (IllegalStateException e) {
+        String message = e.getMessage();
+        if (message == null
+            || !message.startsWith("no top-level window is titled")
+            || System.nanoTime() > deadline) {
+          window.dispose();
+          throw e;
+        }
+      }
+      Thread.sleep(50);
+    }
   }
 
   /** Opens a 640x480 AWT frame titled {@code title}, for the library to take over. */
