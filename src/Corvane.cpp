@@ -10,6 +10,7 @@
 #include <pthread.h>
 #endif
 
+#include <cmath>
 #include <cstdint>
 #include <cstdio>
 
@@ -20,6 +21,9 @@ DisplayState displayState;
 namespace {
 
 constexpr jsize titleCapacity = sizeof(DisplayState::targetTitle) - 1;
+// The largest side of a picture in a window: far beyond any display, and
+// small enough that no size computed from it overflows.
+constexpr jint maxPictureSide = 16384;
 
 void throwJava(JNIEnv* env, const char* className, const char* message) {
   const jclass type = env->FindClass(className);
@@ -89,6 +93,35 @@ void quoteTitle(const char* title, char* out, std::size_t capacity) {
   out[used] = '\0';
 }
 
+// Copies the title into targetTitle as 8-bit text of at most 511
+// characters: the low byte of each of its first 511 code units, which is
+// how window titles are compared. False when the JVM could not hand out
+// the characters (an OutOfMemoryError is then pending).
+bool copyTitle(JNIEnv* env, jstring title) {
+  DisplayState& state = displayState;
+  const jsize length = env->GetStringLength(title);
+  jboolean isCopy = JNI_FALSE;
+  const jchar* chars = env->GetStringChars(title, &isCopy);
+  if (chars == nullptr) {
+    return false;
+  }
+  const jsize kept = length < 0 ? 0 : (length < titleCapacity ? length : titleCapacity);
+  for (jsize i = 0; i < kept; ++i) {
+    state.targetTitle[i] = static_cast<char>(chars[i] & 0xFF);
+  }
+  state.targetTitle[kept] = '\0';
+  env->ReleaseStringChars(title, chars);
+  return true;
+}
+
+void throwNoWindow(JNIEnv* env) {
+  char quoted[sizeof DisplayState::targetTitle * 4];
+  quoteTitle(displayState.targetTitle, quoted, sizeof quoted);
+  char message[sizeof quoted + 64];
+  std::snprintf(message, sizeof message, "no top-level window is titled \"%s\"", quoted);
+  throwJava(env, "java/lang/IllegalStateException", message);
+}
+
 // True when every row of the frame lies inside an array of `length`
 // elements: 0 <= offset + r * scansize and offset + r * scansize + width
 // <= length for r in 0 .. height - 1. The row starts are linear in r, so
@@ -118,28 +151,11 @@ JNIEXPORT void JNICALL Java_Corvane_initScreen(JNIEnv* env, jclass, jint width, 
     throwJava(env, "java/lang/IllegalStateException", "the screen is already set up");
     return;
   }
-
-  // Window titles are compared as 8-bit text of at most 511 characters:
-  // keep the low byte of each of the first 511 code units.
-  const jsize length = env->GetStringLength(title);
-  jboolean isCopy = JNI_FALSE;
-  const jchar* chars = env->GetStringChars(title, &isCopy);
-  if (chars == nullptr) {
-    return;  // the JVM has an OutOfMemoryError pending
+  if (!copyTitle(env, title)) {
+    return;
   }
-  const jsize kept = length < 0 ? 0 : (length < titleCapacity ? length : titleCapacity);
-  for (jsize i = 0; i < kept; ++i) {
-    state.targetTitle[i] = static_cast<char>(chars[i] & 0xFF);
-  }
-  state.targetTitle[kept] = '\0';
-  env->ReleaseStringChars(title, chars);
-
   if (!takeOverWindow(state.targetTitle)) {
-    char quoted[sizeof state.targetTitle * 4];
-    quoteTitle(state.targetTitle, quoted, sizeof quoted);
-    char message[sizeof quoted + 64];
-    std::snprintf(message, sizeof message, "no top-level window is titled \"%s\"", quoted);
-    throwJava(env, "java/lang/IllegalStateException", message);
+    throwNoWindow(env);
     return;
   }
   state.windowTakenOver = true;
@@ -157,7 +173,7 @@ JNIEXPORT void JNICALL Java_Corvane_pixelsToScreen(JNIEnv* env, jclass, jint, ji
   DisplayState& state = displayState;
   if (!state.flipChainReady) {
     throwJava(env, "java/lang/IllegalStateException",
-              "the screen is not set up: call initScreen first");
+              "the screen is not set up: call initScreen or initWindow first");
     return;
   }
   if (pixels == nullptr) {
@@ -225,4 +241,90 @@ JNIEXPORT void JNICALL Java_Corvane_releaseScreen(JNIEnv* env, jclass) {
                   "the screen was released, but not everything could be restored: %s", quoted);
     throwJava(env, "java/lang/IllegalStateException", message);
   }
+}
+
+JNIEXPORT void JNICALL Java_Corvane_initWindow(JNIEnv* env, jclass, jint width, jint height,
+                                               jstring title, jint scaling) {
+  const EntryGuard serialised;
+  if (serialised.refused(env)) {
+    return;
+  }
+  DisplayState& state = displayState;
+  if (title == nullptr) {
+    throwJava(env, "java/lang/NullPointerException", "title is null");
+    return;
+  }
+  if (state.windowTakenOver) {
+    throwJava(env, "java/lang/IllegalStateException", "the screen is already set up");
+    return;
+  }
+  if (scaling < 0 || scaling > 2) {
+    char message[96];
+    std::snprintf(message, sizeof message,
+                  "scaling %d is none of 0 (aspect), 1 (integer) and 2 (stretch)",
+                  static_cast<int>(scaling));
+    throwJava(env, "java/lang/IllegalArgumentException", message);
+    return;
+  }
+  if (width <= 0 || height <= 0 || width > maxPictureSide || height > maxPictureSide) {
+    char message[120];
+    std::snprintf(message, sizeof message, "picture %dx%d: each side must be 1 to %d pixels",
+                  static_cast<int>(width), static_cast<int>(height), maxPictureSide);
+    throwJava(env, "java/lang/IllegalArgumentException", message);
+    return;
+  }
+  if (!copyTitle(env, title)) {
+    return;
+  }
+  if (!findWindow(state.targetTitle)) {
+    throwNoWindow(env);
+    return;
+  }
+  state.windowTakenOver = true;
+  const char* failure = setUpWindow(static_cast<std::uint32_t>(width),
+                                    static_cast<std::uint32_t>(height),
+                                    static_cast<Scaling>(scaling));
+  if (failure != nullptr) {
+    char unrestored[400] = "";
+    releaseScreen(unrestored, sizeof unrestored);
+    displayState = DisplayState{};
+    char message[160];
+    std::snprintf(message, sizeof message, "the screen in the window could not be set up: %s",
+                  failure);
+    throwJava(env, "java/lang/IllegalStateException", message);
+  }
+}
+
+JNIEXPORT jdouble JNICALL Java_Corvane_refreshRate(JNIEnv* env, jclass) {
+  const EntryGuard serialised;
+  if (serialised.refused(env)) {
+    return 0;
+  }
+  if (!displayState.flipChainReady) {
+    throwJava(env, "java/lang/IllegalStateException",
+              "the screen is not set up: call initScreen or initWindow first");
+    return 0;
+  }
+  return refreshRate();
+}
+
+JNIEXPORT void JNICALL Java_Corvane_setFrameRate(JNIEnv* env, jclass, jdouble framesPerSecond) {
+  const EntryGuard serialised;
+  if (serialised.refused(env)) {
+    return;
+  }
+  if (!(framesPerSecond >= 0) || !std::isfinite(framesPerSecond)) {
+    char message[96];
+    std::snprintf(message, sizeof message,
+                  "frame rate %g: must be 0 (every refresh) or a finite positive number",
+                  framesPerSecond);
+    throwJava(env, "java/lang/IllegalArgumentException", message);
+    return;
+  }
+  if (!displayState.flipChainReady) {
+    throwJava(env, "java/lang/IllegalStateException",
+              "the screen is not set up: call initScreen or initWindow first");
+    return;
+  }
+  setFrameRate(framesPerSecond);
 }

@@ -69,6 +69,10 @@ void chooseDisplayMode(std::int32_t requestedWidth, std::int32_t requestedHeight
 // the depth from depthCursor, and clears the new flip chain; ends the
 // process with the failed step's report.
 void setUpFullScreen();
+// Shows a picture of width x height in the found window through the
+// platform, at the desktop's depth, and clears its buffers. Returns null on
+// success, else what failed (the platform has then made nothing).
+const char* setUpWindow(std::uint32_t width, std::uint32_t height, Scaling scaling);
 
 // report/
 // Formats the report of a failure with its fixed number and ends the

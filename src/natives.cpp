@@ -21,3 +21,18 @@ JNIEXPORT void JNICALL Java_org_corvane_internal_Natives_pixelsToScreen(
 JNIEXPORT void JNICALL Java_org_corvane_internal_Natives_releaseScreen(JNIEnv* env, jclass type) {
   Java_Corvane_releaseScreen(env, type);
 }
+
+JNIEXPORT void JNICALL Java_org_corvane_internal_Natives_initWindow(JNIEnv* env, jclass type,
+                                                                   jint width, jint height,
+                                                                   jstring title, jint scaling) {
+  Java_Corvane_initWindow(env, type, width, height, title, scaling);
+}
+
+JNIEXPORT jdouble JNICALL Java_org_corvane_internal_Natives_refreshRate(JNIEnv* env, jclass type) {
+  return Java_Corvane_refreshRate(env, type);
+}
+
+JNIEXPORT void JNICALL Java_org_corvane_internal_Natives_setFrameRate(JNIEnv* env, jclass type,
+                                                                     jdouble framesPerSecond) {
+  Java_Corvane_setFrameRate(env, type, framesPerSecond);
+}

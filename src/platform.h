@@ -27,6 +27,53 @@
 // (a platform that cannot reach a desktop at all has no windows).
 bool takeOverWindow(const char* title);
 
+// Finds the top-level window titled exactly `title`, by the rules of
+// takeOverWindow, and records it as the screen's window without changing
+// anything of it: its title, frame, decorations, cursor, background,
+// painting and place stay as they are, and its keys and clicks still reach
+// its own program. Returns false, having changed nothing, when no window
+// bears the title.
+bool findWindow(const char* title);
+
+// How a picture fills a window's client area. Sampling is always nearest
+// neighbour, so whole multiples are exact copies.
+enum class Scaling : std::uint8_t {
+  aspect = 0,   // the largest size of the picture's aspect ratio that fits, centred
+  integer = 1,  // the largest whole multiple that fits, centred (the centre at
+                // scale 1 when the area is smaller than the picture)
+  stretch = 2,  // the whole client area
+};
+
+// The steps of a screen in a window that can fail, in the order they run.
+enum class WindowStep {
+  done,       // the picture's buffers are ready and shown in the window
+  open,       // the display could not be opened
+  depth,      // the desktop's pixels are of none of the depths asked for
+  surfaces,   // the picture's buffers or what shows them could not be made
+};
+
+struct InWindow {
+  WindowStep failed;  // done on success
+  // On success: the index in `depths` of the desktop's depth.
+  std::size_t depthIndex;
+};
+
+// Shows a picture of `width` x `height` pixels in the client area of the
+// window found by findWindow, filling it by `scaling`, at the desktop's own
+// depth and display mode (no mode change): two buffers of the picture's
+// size, handed out in turn by lockBackBuffer and shown by presentFrame,
+// which follows the client area (resized, moved to another monitor,
+// minimised, covered) at every frame and paces frames by the display where
+// it can. A hidden or minimised window neither costs nor blocks: its
+// frames are dropped at once.
+//
+// Depths are those of `depths` up to the terminating 0; the desktop's must
+// be among them. On failure the step that failed is returned and nothing
+// made stays made: the core then calls releaseScreen and reports the step
+// to the caller. The buffers' content is undefined: the core clears both.
+InWindow initWindowed(std::uint32_t width, std::uint32_t height, Scaling scaling,
+                      const std::uint32_t* depths);
+
 // The set-up steps that can fail, in the order they run.
 enum class FullScreenStep {
   done,              // full screen entered, flip chain ready
@@ -90,17 +137,32 @@ void unlockBackBuffer();
 // exit code 1, releasing nothing first. Never returns.
 [[noreturn]] void endWithReport(const char* text, const char* caption);
 
+// The refresh rate, in Hz, of the display the screen shows on now (the
+// monitor of the screen's window): the rate of the display mode in force,
+// else as measured from the frames shown, else 0 when it cannot be known.
+// Follows changes of mode and monitor. Called only while a screen is set up.
+double refreshRate();
+
+// Shows at most `framesPerSecond` frames a second from the next frame on:
+// presentFrame then waits, without spinning, until its frame's turn, each
+// frame shown at a refresh and the frames spaced as evenly as the refreshes
+// allow (dueRefresh of frame/pacing.h). 0 shows every frame at the next refresh. The core
+// passes only finite rates >= 0. Called only while a screen is set up; a
+// new screen starts at 0.
+void setFrameRate(double framesPerSecond);
+
 // Gives back everything the takeover and full screen took, as far as the
-// platform can: the display as it was (its mode, on a platform that changed
+// platform can (of a screen in a window: the window's own painting, and
+// everything made for the screen): the display as it was (its mode, on a platform that changed
 // it), the window's title, frame, background, procedure, geometry and the
 // cursor over it as they were before the takeover, the window redrawn; and
 // releases everything the platform made (the flip chain, its objects, its
 // own connection). Afterwards the platform is as it was before the first
 // takeOverWindow, so a takeover can follow again.
 //
-// Called only after takeOverWindow succeeded, with no buffer locked. Never
-// ends the process: what cannot be restored is skipped, everything else is
-// still released, and the return value is false with `unrestored` (a
+// Called only after takeOverWindow or findWindow succeeded, with no buffer
+// locked. Never ends the process: what cannot be restored is skipped,
+// everything else is still released, and the return value is false with `unrestored` (a
 // zero-terminated text of at most capacity - 1 bytes) naming what was not
 // restored, "; " between items. True when everything was.
 bool releaseScreen(char* unrestored, std::size_t capacity);

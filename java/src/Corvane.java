@@ -74,6 +74,49 @@ public final class Corvane {
   public static native void pixelsToScreen(
       int x, int y, int width, int height, int[] pixels, int offset, int scansize);
 
+  /**
+   * Shows the frames in the client area of the top-level window titled {@code title}, without
+   * taking it over: its title, frame, cursor, painting and place stay as they are, and the
+   * display mode does not change. The picture is {@code width} x {@code height} pixels and fills
+   * the client area by {@code scaling}, following the window as it is resized, moved, minimised
+   * and restored; frames are paced by the display where the platform can.
+   *
+   * @param width the picture's width, 1 to 16384 pixels
+   * @param height the picture's height, 1 to 16384 pixels
+   * @param title the exact title of the window, compared as by {@link #initScreen}
+   * @param scaling 0: aspect (the largest size of the picture's aspect ratio that fits, centred,
+   *     black around); 1: integer (the largest whole multiple that fits, centred, black around;
+   *     the picture's centre at scale 1 when the client area is smaller); 2: stretch (the whole
+   *     client area). Nearest-neighbour sampling.
+   * @throws NullPointerException if {@code title} is null
+   * @throws IllegalArgumentException if {@code scaling} is not 0, 1 or 2, or a side is out of
+   *     range
+   * @throws IllegalStateException if no window bears the title, the screen is already set up,
+   *     or the display cannot show a picture in the window (nothing is then left set up)
+   */
+  public static native void initWindow(int width, int height, String title, int scaling);
+
+  /**
+   * The refresh rate, in Hz, of the display the screen shows on, or 0 when it cannot be known.
+   * It follows changes: after a mode or monitor change the next call returns the new rate.
+   *
+   * @return the refresh rate in Hz, or 0
+   * @throws IllegalStateException if the screen is not set up
+   */
+  public static native double refreshRate();
+
+  /**
+   * Shows at most {@code framesPerSecond} frames a second: each {@link #pixelsToScreen} then
+   * waits, without spinning, until its frame's turn, each frame shown at a refresh and spaced as
+   * evenly as the refreshes allow. 0, the default of every new screen, shows every frame at the
+   * next refresh; a rate above the refresh rate shows every refresh.
+   *
+   * @param framesPerSecond the most frames a second, or 0 for every refresh
+   * @throws IllegalArgumentException if the rate is negative, NaN or infinite
+   * @throws IllegalStateException if the screen is not set up
+   */
+  public static native void setFrameRate(double framesPerSecond);
+
   /** Makes sure the native library is loaded (the class's initialiser does it). */
   static void ensureLoaded() {}
 }

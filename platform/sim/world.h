@@ -69,6 +69,17 @@ struct World {
   std::vector<std::unique_ptr<IDirectDraw>> directDraws;
   std::vector<std::unique_ptr<IDirectDrawSurface>> surfaces;
 
+  // The clock, in 100 ns ticks from the start, which waits move on; the
+  // display's refresh and what DirectDraw and the display settings report
+  // of it (0: not known); the ticks at which each flip showed.
+  long long clockTicks = 0;
+  double refreshHz = 60;
+  DWORD monitorFrequency = 60;
+  DWORD settingsFrequency = 60;
+  std::vector<long long> flipTicks;
+  long long timerDue = -1;
+  int timers = 0;
+
   std::vector<std::string> calls;
   bool recording = true;
   bool echo = false;
@@ -91,6 +102,10 @@ struct StockObject {
   int object;
 };
 extern StockObject stockObjects[8];
+
+// Moves the clock on to the refresh a flip asked for now shows at: the
+// next one (or the one it is at), after the refresh of the last flip.
+void waitForFlipRefresh();
 
 // References left on a surface handed out by CreateSurface.
 int surfaceRefs(const IDirectDrawSurface* surface);

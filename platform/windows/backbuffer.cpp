@@ -51,7 +51,10 @@ bool lockBackBuffer(LockedBuffer& locked) {
 bool presentFrame() {
   WindowsScreen& screen = windowsScreen;
   screen.backBuffer->Unlock(screen.surfaceDesc.lpSurface);
-  return screen.primarySurface->Flip(nullptr, DDFLIP_WAIT) == DD_OK;
+  waitForFrameTurn();
+  const bool flipped = screen.primarySurface->Flip(nullptr, DDFLIP_WAIT) == DD_OK;
+  frameFlipped();
+  return flipped;
 }
 
 void unlockBackBuffer() { windowsScreen.backBuffer->Unlock(windowsScreen.surfaceDesc.lpSurface); }

@@ -66,6 +66,7 @@ void restoreWindow(WindowsScreen& screen, char* unrestored, std::size_t capacity
 bool releaseScreen(char* unrestored, std::size_t capacity) {
   WindowsScreen& screen = windowsScreen;
   unrestored[0] = '\0';
+  endFramePacing();
   releaseDirectDraw(screen, unrestored, capacity);
   restoreWindow(screen, unrestored, capacity);
   // The takeover hid the cursor with one ShowCursor(FALSE).

@@ -5,6 +5,7 @@
 
 #include <corvane_win32.h>
 
+#include "frame/pacing.h"
 #include "platform.h"
 
 // What the Windows platform holds between calls: the DirectDraw objects of
@@ -30,6 +31,10 @@ struct WindowsScreen {
   LONG_PTR originalClassBrush = 0;
   RECT originalRect{};
   bool rectKnown = false;
+  // Frames at the program's rate: the schedule, and the timer that waits
+  // for a frame's turn (null until a rate is set, or where none can be made).
+  ClockPacing pacing{};
+  HANDLE frameTimer = nullptr;
 };
 
 // The one instance. Its initial values are static data: no code runs at load.
@@ -38,3 +43,11 @@ extern WindowsScreen windowsScreen;
 // Installed on the taken-over window: swallows WM_PAINT, passes every
 // other message on to the window's previous procedure.
 LRESULT CALLBACK screenWindowProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
+
+// Waits, without spinning, until the next frame's turn at the rate the
+// program set (at once when none is set). Called before a frame is shown.
+void waitForFrameTurn();
+// A frame was shown: the first one at a new rate sets the schedule's phase.
+void frameFlipped();
+// Closes what pacing frames made.
+void endFramePacing();

@@ -58,6 +58,9 @@ public final class Screen implements AutoCloseable {
   private static final MethodHandle INIT_SCREEN;
   private static final MethodHandle PIXELS_TO_SCREEN;
   private static final MethodHandle RELEASE_SCREEN;
+  private static final MethodHandle INIT_WINDOW;
+  private static final MethodHandle REFRESH_RATE;
+  private static final MethodHandle SET_FRAME_RATE;
 
   static {
     try {
@@ -84,9 +87,35 @@ public final class Screen implements AutoCloseable {
                   int.class));
       RELEASE_SCREEN =
           lookup.findStatic(natives, "releaseScreen", MethodType.methodType(void.class));
+      INIT_WINDOW =
+          lookup.findStatic(
+              natives,
+              "initWindow",
+              MethodType.methodType(void.class, int.class, int.class, String.class, int.class));
+      REFRESH_RATE =
+          lookup.findStatic(natives, "refreshRate", MethodType.methodType(double.class));
+      SET_FRAME_RATE =
+          lookup.findStatic(
+              natives, "setFrameRate", MethodType.methodType(void.class, double.class));
     } catch (NoSuchMethodException | IllegalAccessException e) {
       throw new LinkageError("the natives of the Corvane jar are not reachable", e);
     }
+  }
+
+  /**
+   * How a picture fills the client area of its window. Pixels are sampled nearest-neighbour, so
+   * pixel art stays sharp and whole multiples are exact copies.
+   */
+  public enum Scaling {
+    /** The largest size with the picture's aspect ratio that fits, centred, black around. */
+    ASPECT,
+    /**
+     * The largest whole multiple of the picture that fits, centred, black around; a client area
+     * smaller than the picture shows the picture's centre at its own size.
+     */
+    INTEGER,
+    /** The whole client area, whatever its aspect ratio. */
+    STRETCH
   }
 
   // The display modes, smallest first: the first that holds a request is the one set.
@@ -164,6 +193,111 @@ public final class Screen implements AutoCloseable {
    *     system did not show the frame within 10 seconds
    */
   public static Screen open(String title, int width, int height) {
+    return withOwnFrame(
+        title, false, frame -> takeOver(title, width, height, frame), width, height);
+  }
+
+  /**
+   * Shows the frames in the client area of the top-level window titled {@code title}, scaled to
+   * fill it with the picture's aspect ratio ({@link Scaling#ASPECT}). See {@link
+   * #inWindow(String, int, int, Scaling)}.
+   *
+   * @param title the exact title of the window, compared as by {@link #takeOver}
+   * @param width the picture's width in pixels, 1 to 16384
+   * @param height the picture's height in pixels, 1 to 16384
+   * @return the screen, for showing frames, until it is closed
+   * @throws NullPointerException if {@code title} is null
+   * @throws IllegalArgumentException if a side is out of range
+   * @throws IllegalStateException if no window bears the title, a screen is already set up (and
+   *     not closed), or the display cannot show a picture in the window
+   */
+  public static Screen inWindow(String title, int width, int height) {
+    return inWindow(title, width, height, Scaling.ASPECT);
+  }
+
+  /**
+   * Shows the frames in the client area of the top-level window titled {@code title}, without
+   * taking the window over: its title, frame, decorations, cursor, painting and place stay as
+   * they are, keys and clicks still reach the program, and the display mode does not change. The
+   * picture is exactly {@code width} x {@code height} pixels; {@link #show} centres smaller
+   * frames in it with black around, as in full screen. The picture fills the client area by
+   * {@code scaling} and follows it: after the window is resized, moved (to another monitor too),
+   * minimised and restored, the next frame is right. Frames are paced by the display: a loop of
+   * {@link #show} runs at the refresh rate (or at {@link #setFrameRate}). While the window is
+   * minimised or hidden, {@link #show} returns at once and shows nothing. {@link #close} gives the
+   * window its own painting back.
+   *
+   * <p>On Windows the picture is drawn through DirectDraw in the desktop's own mode; on X11 in a
+   * child window of ours over the client area, presented at the refresh.
+   *
+   * @param title the exact title of the window, compared as by {@link #takeOver}
+   * @param width the picture's width in pixels, 1 to 16384
+   * @param height the picture's height in pixels, 1 to 16384
+   * @param scaling how the picture fills the client area
+   * @return the screen, for showing frames, until it is closed
+   * @throws NullPointerException if {@code title} or {@code scaling} is null
+   * @throws IllegalArgumentException if a side is out of range
+   * @throws IllegalStateException if no window bears the title, a screen is already set up (and
+   *     not closed), or the display cannot show a picture in the window
+   */
+  public static Screen inWindow(String title, int width, int height, Scaling scaling) {
+    if (scaling == null) {
+      throw new NullPointerException("scaling is null");
+    }
+    return inWindow(title, width, height, scaling, null);
+  }
+
+  private static synchronized Screen inWindow(
+      String title, int width, int height, Scaling scaling, Frame frame) {
+    try {
+      INIT_WINDOW.invokeExact(width, height, title, scaling.ordinal());
+    } catch (RuntimeException | Error e) {
+      throw e;
+    } catch (Throwable e) {
+      throw new UndeclaredThrowableException(e);
+    }
+    current = new Screen(width, height, frame);
+    return current;
+  }
+
+  /**
+   * Borderless full screen without a mode change: makes an undecorated AWT {@link Frame} titled
+   * {@code title} covering the monitor that holds the mouse pointer (the primary monitor when
+   * that is unknown), and shows the picture in it as {@link #inWindow} does, scaled with its
+   * aspect ratio. The display keeps its own mode, so switching to and from other programs is
+   * instant. Closing the screen also disposes of the frame.
+   *
+   * @param title the title of the new frame: one the window system shows as it is (not "") and
+   *     no other window's
+   * @param width the picture's width in pixels, 1 to 16384
+   * @param height the picture's height in pixels, 1 to 16384
+   * @return the screen, for showing frames, until it is closed
+   * @throws NullPointerException if {@code title} is null
+   * @throws IllegalArgumentException if a side is out of range
+   * @throws java.awt.HeadlessException if there is no display
+   * @throws IllegalStateException if a screen is already set up (and not closed), or the window
+   *     system did not show the frame within 10 seconds
+   */
+  public static Screen openBorderless(String title, int width, int height) {
+    if (width < 1 || height < 1 || width > 16384 || height > 16384) {
+      throw new IllegalArgumentException(
+          "picture " + width + "x" + height + ": each side must be 1 to 16384 pixels");
+    }
+    return withOwnFrame(
+        title, true, frame -> inWindow(title, width, height, Scaling.ASPECT, frame), width, height);
+  }
+
+  private interface SetUp {
+    Screen on(Frame frame);
+  }
+
+  /**
+   * Makes an undecorated frame titled {@code title} (the size of the picture, centred, or
+   * covering the pointer's monitor), waits until the window system lists it, and sets the
+   * screen up on it; the frame is disposed of when that fails.
+   */
+  private static Screen withOwnFrame(
+      String title, boolean coverMonitor, SetUp setUp, int width, int height) {
     if (title == null) {
       throw new NullPointerException("title is null");
     }
@@ -173,8 +307,13 @@ public final class Screen implements AutoCloseable {
           () -> {
             Frame frame = new Frame(title);
             frame.setUndecorated(true);
-            frame.setSize(Math.max(width, 1), Math.max(height, 1));
-            frame.setLocationRelativeTo(null);
+            frame.setBackground(java.awt.Color.BLACK);
+            if (coverMonitor) {
+              frame.setBounds(pointerMonitor());
+            } else {
+              frame.setSize(Math.max(width, 1), Math.max(height, 1));
+              frame.setLocationRelativeTo(null);
+            }
             frame.setVisible(true);
             made[0] = frame;
           });
@@ -197,7 +336,7 @@ public final class Screen implements AutoCloseable {
     long deadline = System.nanoTime() + OPEN_TIMEOUT_MS * 1_000_000L;
     for (; ; ) {
       try {
-        return takeOver(title, width, height, frame);
+        return setUp.on(frame);
       } catch (IllegalStateException notYet) {
         boolean notFound = notYet.getMessage() != null
             && notYet.getMessage().startsWith("no top-level window is titled");
@@ -219,6 +358,17 @@ public final class Screen implements AutoCloseable {
     }
   }
 
+  /** The bounds of the monitor that holds the mouse pointer, else of the primary one. */
+  private static java.awt.Rectangle pointerMonitor() {
+    java.awt.GraphicsEnvironment environment =
+        java.awt.GraphicsEnvironment.getLocalGraphicsEnvironment();
+    java.awt.PointerInfo pointer = java.awt.MouseInfo.getPointerInfo();
+    if (pointer != null) {
+      return pointer.getDevice().getDefaultConfiguration().getBounds();
+    }
+    return environment.getDefaultScreenDevice().getDefaultConfiguration().getBounds();
+  }
+
   private static int[] modeFor(int width, int height) {
     for (int[] mode : MODES) {
       if (mode[0] >= width && mode[1] >= height) {
@@ -229,18 +379,20 @@ public final class Screen implements AutoCloseable {
   }
 
   /**
-   * The width of the display mode in pixels: the widest frame {@link #show} accepts.
+   * The width in pixels of the display mode (full screen) or of the picture (in a window): the
+   * widest frame {@link #show} accepts.
    *
-   * @return the width of the display mode
+   * @return the width of the display mode or picture
    */
   public int width() {
     return width;
   }
 
   /**
-   * The height of the display mode in pixels: the tallest frame {@link #show} accepts.
+   * The height in pixels of the display mode (full screen) or of the picture (in a window): the
+   * tallest frame {@link #show} accepts.
    *
-   * @return the height of the display mode
+   * @return the height of the display mode or picture
    */
   public int height() {
     return height;
@@ -287,6 +439,64 @@ public final class Screen implements AutoCloseable {
     }
     try {
       PIXELS_TO_SCREEN.invokeExact(0, 0, width, height, pixels, offset, scansize);
+    } catch (RuntimeException | Error e) {
+      throw e;
+    } catch (Throwable e) {
+      throw new UndeclaredThrowableException(e);
+    }
+  }
+
+  /**
+   * The refresh rate of the display this screen shows on, in Hz, or 0 when it cannot be known.
+   * It follows changes: after a change of the display's mode, or of the monitor the window is
+   * on, the next call returns the new rate.
+   *
+   * <ul>
+   *   <li>X11: the rate of the RandR mode of the monitor that shows the screen; where the server
+   *       reports none (Xvfb), the rate measured from the presented frames.
+   *   <li>Windows, full screen: the frequency of the display mode that was set; in a window: that
+   *       of the desktop's current mode.
+   * </ul>
+   *
+   * @return the refresh rate in Hz, or 0
+   * @throws IllegalStateException if the screen is closed
+   */
+  public double refreshRate() {
+    if (closed) {
+      throw new IllegalStateException("the screen is closed");
+    }
+    try {
+      return (double) REFRESH_RATE.invokeExact();
+    } catch (RuntimeException | Error e) {
+      throw e;
+    } catch (Throwable e) {
+      throw new UndeclaredThrowableException(e);
+    }
+  }
+
+  /**
+   * Shows at most {@code framesPerSecond} frames a second: from the next frame on, {@link #show}
+   * blocks (without spinning) until its frame's turn, each frame shown at a refresh of the
+   * display and spaced as evenly as the refreshes allow (60 on a 144 Hz display: every second or
+   * third refresh, 60 a second on average; 30 on 60 Hz: every second refresh). So a loop driven
+   * by {@link #show} runs at the program's rate on any display. 0, the default, shows every frame
+   * at the next refresh; a rate above the refresh rate shows a frame at every refresh.
+   *
+   * @param framesPerSecond the most frames a second, or 0 for every refresh
+   * @throws IllegalArgumentException if the rate is negative, NaN or infinite
+   * @throws IllegalStateException if the screen is closed
+   */
+  public void setFrameRate(double framesPerSecond) {
+    if (!(framesPerSecond >= 0) || Double.isInfinite(framesPerSecond)) {
+      throw new IllegalArgumentException(
+          "frame rate " + framesPerSecond + ": must be 0 (every refresh) or a finite positive"
+              + " number");
+    }
+    if (closed) {
+      throw new IllegalStateException("the screen is closed");
+    }
+    try {
+      SET_FRAME_RATE.invokeExact(framesPerSecond);
     } catch (RuntimeException | Error e) {
       throw e;
     } catch (Throwable e) {

@@ -38,6 +38,31 @@ public final class Natives {
   public static native void pixelsToScreen(
       int x, int y, int width, int height, int[] pixels, int offset, int scansize);
 
+  /**
+   * Shows the frames in the client area of the window titled {@code title}, without taking it
+   * over.
+   *
+   * @param width the picture's width in pixels
+   * @param height the picture's height in pixels
+   * @param title the exact title of the window
+   * @param scaling 0: aspect; 1: integer; 2: stretch
+   */
+  public static native void initWindow(int width, int height, String title, int scaling);
+
+  /**
+   * The refresh rate of the display the screen shows on.
+   *
+   * @return the refresh rate in Hz, or 0 when it cannot be known
+   */
+  public static native double refreshRate();
+
+  /**
+   * Shows at most {@code framesPerSecond} frames a second; 0 for every refresh.
+   *
+   * @param framesPerSecond the most frames a second, or 0
+   */
+  public static native void setFrameRate(double framesPerSecond);
+
   /** Makes sure the native library is loaded (the class's initialiser does it). */
   public static void ensureLoaded() {}
 }

@@ -1,0 +1,70 @@
+#include "pacing.h"
+
+#include <cmath>
+
+void setFramePacing(FramePacing& pacing, double framesPerSecond, double refreshHz) {
+  pacing = FramePacing{};
+  if (framesPerSecond > 0 && refreshHz > 0 && std::isfinite(framesPerSecond)) {
+    pacing.refreshesPerFrame = refreshHz / framesPerSecond;
+  }
+}
+
+std::uint64_t dueRefresh(FramePacing& pacing, std::uint64_t next) {
+  if (pacing.refreshesPerFrame <= 1) {
+    return next;
+  }
+  const auto earliest = static_cast<double>(next);
+  if (!pacing.started) {
+    pacing.started = true;
+    pacing.due = earliest;
+  }
+  double target = std::floor(pacing.due + 0.5);
+  if (target < earliest) {
+    // Late by less than a frame (a refresh missed): keep the schedule, so
+    // that the next frames make the refresh up and the average holds.
+    // Later than that (the program stalled): start again from here.
+    if (earliest - pacing.due >= pacing.refreshesPerFrame) {
+      pacing.due = earliest;
+    }
+    target = earliest;
+  }
+  pacing.due += pacing.refreshesPerFrame;
+  return static_cast<std::uint64_t>(target);
+}
+
+void setClockPacing(ClockPacing& pacing, double framesPerSecond, double refreshHz) {
+  pacing = ClockPacing{};
+  if (!(framesPerSecond > 0) || !std::isfinite(framesPerSecond)) {
+    return;
+  }
+  pacing.framesPerSecond = framesPerSecond;
+  pacing.refreshHz = refreshHz > 0 ? refreshHz : framesPerSecond;
+  setFramePacing(pacing.frames, framesPerSecond, pacing.refreshHz);
+}
+
+double secondsToNextFrame(ClockPacing& pacing, double now) {
+  if (pacing.framesPerSecond <= 0) {
+    return 0;
+  }
+  if (!pacing.running) {
+    return 0;  // the first frame is shown at once, and sets the refreshes' phase
+  }
+  const double elapsed = (now - pacing.epoch) * pacing.refreshHz;
+  auto next = static_cast<std::uint64_t>(elapsed < 0 ? 0 : std::floor(elapsed)) + 1;
+  // A wait that ended a little early still used up its refresh.
+  if (next <= pacing.lastDue) next = pacing.lastDue + 1;
+  const std::uint64_t due = dueRefresh(pacing.frames, next);
+  pacing.lastDue = due;
+  const double wait = pacing.epoch + static_cast<double>(due) / pacing.refreshHz - now;
+  return wait > 0 ? wait : 0;
+}
+
+void frameShown(ClockPacing& pacing, double now) {
+  if (pacing.framesPerSecond <= 0 || pacing.running) {
+    return;
+  }
+  pacing.running = true;
+  pacing.epoch = now;
+  pacing.lastDue = 0;
+  dueRefresh(pacing.frames, 0);
+}

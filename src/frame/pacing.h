@@ -1,0 +1,57 @@
+// Frames at a rate of the program's choosing on a display that shows them
+// at its refreshes: which refresh each frame is shown at. Pure logic, used
+// by every platform whatever it counts refreshes with (a presentation
+// extension's counter, a clock between vertical blanks).
+#pragma once
+
+#include <cstdint>
+
+struct FramePacing {
+  // Refreshes from one frame to the next; 1 or less shows every frame at
+  // the next refresh.
+  double refreshesPerFrame = 0;
+  // The refresh, counted as the platform counts them, that the next frame
+  // is due at; meaningful once `started`.
+  double due = 0;
+  bool started = false;
+};
+
+// Sets the pacing for `framesPerSecond` (0: every refresh) on a display
+// refreshing `refreshHz` times a second. A rate at or above the refresh
+// rate, or an unknown refresh rate (0), shows every frame at the next
+// refresh. The schedule starts again at the next frame.
+void setFramePacing(FramePacing& pacing, double framesPerSecond, double refreshHz);
+
+// The refresh to show the next frame at, when `next` is the first refresh
+// it could be shown at. Frames are spaced as evenly as whole refreshes
+// allow (60 frames a second at 144 Hz: 2, 3, 2, 3, 2 refreshes apart). A
+// frame that comes later than its due refresh is shown at `next`; when it
+// is late by less than a frame's refreshes the schedule stays, so the
+// frames after it make the lost refresh up and the average rate holds,
+// and when later than that the schedule starts again from it rather than
+// hurrying through the frames it missed.
+std::uint64_t dueRefresh(FramePacing& pacing, std::uint64_t next);
+
+// Frames at the program's rate where the refreshes cannot be counted, only
+// timed: they are taken to fall every 1 / refreshHz seconds from the first
+// frame on (every 1 / framesPerSecond seconds when the refresh rate is not
+// known). Times are seconds of a monotonic clock.
+struct ClockPacing {
+  FramePacing frames;
+  double framesPerSecond = 0;
+  double refreshHz = 0;
+  double epoch = 0;
+  // The refresh the last frame was due at, counted from `epoch`.
+  std::uint64_t lastDue = 0;
+  bool running = false;
+};
+
+void setClockPacing(ClockPacing& pacing, double framesPerSecond, double refreshHz);
+
+// The seconds from `now` until the refresh the next frame is due at; 0 to
+// show it at once (no rate set, the first frame, or the frame is late).
+double secondsToNextFrame(ClockPacing& pacing, double now);
+
+// A frame was shown at `now`. The first one since the rate was set puts
+// the refreshes' phase there.
+void frameShown(ClockPacing& pacing, double now);

@@ -1,0 +1,23 @@
+#include "Corvane.h"
+
+const char* setUpWindow(std::uint32_t width, std::uint32_t height, Scaling scaling) {
+  DisplayState& state = displayState;
+  const InWindow result = initWindowed(width, height, scaling, DisplayState::depthPreference);
+  switch (result.failed) {
+    case WindowStep::done:
+      break;
+    case WindowStep::open:
+      return "the display could not be opened";
+    case WindowStep::depth:
+      return "the desktop's pixels are not of 32, 24 or 16 bits";
+    case WindowStep::surfaces:
+      return "the picture's buffers could not be made";
+  }
+  // The picture is the mode: frames are checked against it and centred in it.
+  state.modeWidth = width;
+  state.modeHeight = height;
+  state.depthCursor = result.depthIndex;
+  state.flipChainReady = true;
+  clearFlipChain();
+  return nullptr;
+}

@@ -1,0 +1,182 @@
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstdint>
+#include <vector>
+
+#include "frame/pacing.h"
+
+namespace {
+
+// The refreshes that `frames` frames land on when every frame is ready as
+// soon as the one before it has been shown.
+std::vector<std::uint64_t> shownAt(double framesPerSecond, double refreshHz, int frames) {
+  FramePacing pacing;
+  setFramePacing(pacing, framesPerSecond, refreshHz);
+  std::vector<std::uint64_t> refreshes;
+  std::uint64_t next = 100;
+  for (int i = 0; i < frames; ++i) {
+    const std::uint64_t shown = dueRefresh(pacing, next);
+    EXPECT_GE(shown, next);
+    refreshes.push_back(shown);
+    next = shown + 1;
+  }
+  return refreshes;
+}
+
+struct RateCase {
+  double framesPerSecond, refreshHz;
+  std::uint64_t shortestGap, longestGap;
+};
+
+class FrameRates : public ::testing::TestWithParam<RateCase> {};
+
+// Over many frames the rate is the program's, and no gap strays from the
+// ideal spacing by a refresh or more.
+TEST_P(FrameRates, AverageTheRateWithEvenGaps) {
+  const RateCase c = GetParam();
+  const int frames = 601;
+  const std::vector<std::uint64_t> at = shownAt(c.framesPerSecond, c.refreshHz, frames);
+  std::uint64_t shortest = ~std::uint64_t{0}, longest = 0;
+  for (int i = 1; i < frames; ++i) {
+    const std::uint64_t gap = at[i] - at[i - 1];
+    shortest = std::min(shortest, gap);
+    longest = std::max(longest, gap);
+  }
+  EXPECT_EQ(shortest, c.shortestGap);
+  EXPECT_EQ(longest, c.longestGap);
+  const double seconds = static_cast<double>(at.back() - at.front()) / c.refreshHz;
+  const double rate = (frames - 1) / seconds;
+  const double expected = std::min(c.framesPerSecond, c.refreshHz);
+  EXPECT_NEAR(rate, expected, expected * 0.002);
+}
+
+INSTANTIATE_TEST_SUITE_P(Rates, FrameRates,
+                         ::testing::Values(RateCase{60, 144, 2, 3}, RateCase{50, 144, 2, 3},
+                                           RateCase{100, 144, 1, 2}, RateCase{30, 60, 2, 2},
+                                           RateCase{20, 60, 3, 3}, RateCase{45, 60, 1, 2},
+                                           RateCase{60, 60, 1, 1}, RateCase{1000, 60, 1, 1},
+                                           RateCase{144, 144, 1, 1}));
+
+TEST(FramePacing, SixtyOnOneHundredFortyFourAlternatesTwoAndThree) {
+  const std::vector<std::uint64_t> at = shownAt(60, 144, 6);
+  const std::vector<std::uint64_t> expected = {100, 102, 105, 107, 110, 112};
+  EXPECT_EQ(at, expected);
+}
+
+TEST(FramePacing, NoRateOrNoKnownRefreshShowsEveryFrameAtTheNextRefresh) {
+  for (const auto& [rate, hz] : {std::pair{0.0, 60.0}, std::pair{30.0, 0.0}}) {
+    FramePacing pacing;
+    setFramePacing(pacing, rate, hz);
+    EXPECT_EQ(dueRefresh(pacing, 7), 7u);
+    EXPECT_EQ(dueRefresh(pacing, 8), 8u);
+  }
+}
+
+// A frame that misses its refresh by less than a frame's worth is shown at
+// once, and the next one is on time again: the rate holds.
+TEST(FramePacing, AFrameLateByARefreshKeepsTheSchedule) {
+  FramePacing pacing;
+  setFramePacing(pacing, 30, 60);
+  EXPECT_EQ(dueRefresh(pacing, 10), 10u);
+  EXPECT_EQ(dueRefresh(pacing, 13), 13u);  // due at 12
+  EXPECT_EQ(dueRefresh(pacing, 14), 14u);
+  EXPECT_EQ(dueRefresh(pacing, 15), 16u);
+}
+
+// A frame that comes far after its due refresh (a stall) is shown at once,
+// and the ones after it keep the spacing from there instead of bunching up
+// to catch up.
+TEST(FramePacing, ALateFrameRestartsTheScheduleFromItself) {
+  FramePacing pacing;
+  setFramePacing(pacing, 30, 60);
+  EXPECT_EQ(dueRefresh(pacing, 10), 10u);
+  EXPECT_EQ(dueRefresh(pacing, 11), 12u);
+  EXPECT_EQ(dueRefresh(pacing, 20), 20u);  // late: due at 14
+  EXPECT_EQ(dueRefresh(pacing, 21), 22u);
+  EXPECT_EQ(dueRefresh(pacing, 23), 24u);
+}
+
+TEST(FramePacing, ANewRateStartsAfreshAtTheNextFrame) {
+  FramePacing pacing;
+  setFramePacing(pacing, 20, 60);
+  EXPECT_EQ(dueRefresh(pacing, 5), 5u);
+  EXPECT_EQ(dueRefresh(pacing, 6), 8u);
+  setFramePacing(pacing, 30, 60);
+  EXPECT_EQ(dueRefresh(pacing, 9), 9u);
+  EXPECT_EQ(dueRefresh(pacing, 10), 11u);
+}
+
+}  // namespace
+
+namespace {
+
+// A program that takes `work` seconds per frame, on a clock paced display.
+std::vector<double> clockFrames(double framesPerSecond, double refreshHz, int frames,
+                                double work) {
+  ClockPacing pacing;
+  setClockPacing(pacing, framesPerSecond, refreshHz);
+  std::vector<double> shown;
+  double now = 1000.25;
+  for (int i = 0; i < frames; ++i) {
+    now += secondsToNextFrame(pacing, now);
+    frameShown(pacing, now);
+    shown.push_back(now);
+    now += work;
+  }
+  return shown;
+}
+
+struct ClockCase {
+  double framesPerSecond, refreshHz, work, expectedRate;
+};
+
+class ClockRates : public ::testing::TestWithParam<ClockCase> {};
+
+// Frames land on the refreshes' grid and average the program's rate (the
+// refresh rate when the program asks for more, or for none it can meet).
+TEST_P(ClockRates, LandOnRefreshesAtTheRate) {
+  const ClockCase c = GetParam();
+  const int frames = 301;
+  const std::vector<double> at = clockFrames(c.framesPerSecond, c.refreshHz, frames, c.work);
+  const double rate = (frames - 1) / (at.back() - at.front());
+  EXPECT_NEAR(rate, c.expectedRate, c.expectedRate * 0.005);
+  const double tick = 1 / (c.refreshHz > 0 ? c.refreshHz : c.framesPerSecond);
+  for (double t : at) {
+    const double refreshes = (t - at.front()) / tick;
+    EXPECT_NEAR(refreshes, std::round(refreshes), 1e-6);
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(Rates, ClockRates,
+                         ::testing::Values(ClockCase{60, 144, 0.001, 60},
+                                           ClockCase{30, 60, 0.001, 30},
+                                           ClockCase{1000, 60, 0.001, 60},
+                                           ClockCase{25, 0, 0.001, 25},
+                                           // 12 ms of work: 45 a second still fits
+                                           ClockCase{45, 60, 0.012, 45}));
+
+// Sleeps that end a little before the refresh they waited for (timers
+// round) must not let the next frame take the same refresh.
+TEST(ClockPacing, AWaitThatEndsEarlyStillUsesItsRefresh) {
+  for (double refreshHz : {0.0, 60.0}) {
+    ClockPacing pacing;
+    setClockPacing(pacing, 60, refreshHz);
+    double now = 50;
+    frameShown(pacing, now);
+    const double first = now;
+    for (int i = 0; i < 60; ++i) {
+      now += secondsToNextFrame(pacing, now) - 0.0004;
+    }
+    EXPECT_NEAR(now - first, 1.0, 0.001) << refreshHz;
+  }
+}
+
+TEST(ClockPacing, NoRateNeverWaits) {
+  ClockPacing pacing;
+  setClockPacing(pacing, 0, 60);
+  EXPECT_EQ(secondsToNextFrame(pacing, 5), 0);
+  EXPECT_EQ(secondsToNextFrame(pacing, 5.001), 0);
+}
+
+}  // namespace
