@@ -140,7 +140,11 @@ public final class NativeLoader {
       System.load(library.toString());
       loadedFrom = library.toString();
       return;
-    } catch (Refused | IOException | UnsatisfiedLinkError | SecurityException e) {
+    } catch (Refused
+        | IOException
+        | UnsatisfiedLinkError
+        | SecurityException
+        | UnsupportedOperationException e) {
       String where =
           cache == null
               ? "the per-user cache"
@@ -152,7 +156,11 @@ public final class NativeLoader {
     try {
       loadedFrom = loadFromNewTemporaryFolder(file, bytes);
       return;
-    } catch (Refused | IOException | UnsatisfiedLinkError | SecurityException e) {
+    } catch (Refused
+        | IOException
+        | UnsatisfiedLinkError
+        | SecurityException
+        | UnsupportedOperationException e) {
       tried.add("a new private folder in java.io.tmpdir " + tmp + ": " + reason(e));
     }
     throw failure("cannot load " + LIBRARY + " for " + platform, tried);
@@ -349,8 +357,9 @@ public final class NativeLoader {
   /** A folder: a real one, not a link, this user's, writable by nobody else. */
   private static void checkFolder(Path dir, Owner owner) throws IOException, Refused {
     BasicFileAttributes attributes = owner.attributes(dir);
-    if (attributes.isSymbolicLink()) {
-      throw new Refused(dir + " is a symbolic link");
+    // A junction on Windows is a directory and "other" at once.
+    if (attributes.isSymbolicLink() || attributes.isOther()) {
+      throw new Refused(dir + " is a symbolic link or junction");
     }
     if (!attributes.isDirectory()) {
       throw new Refused(dir + " is not a folder");
