@@ -9,6 +9,10 @@
  * <p>The methods may be called from any thread. Calls are serialised: while one call runs, a
  * call from another thread waits until it has returned. A call made from inside another on the
  * same thread (a window procedure run during set-up) throws {@link IllegalStateException}.
+ *
+ * <p>This class is for programs written against it, on the class path: it is in {@code
+ * corvane-compat.jar}, which goes beside {@code corvane.jar}. Programs in named packages and
+ * modules use {@code org.corvane.Screen}.
  */
 public final class Corvane {
   static {

@@ -518,8 +518,8 @@ class NativeLoaderTest {
   }
 
   static void mount(Path dir, String option) throws Exception {
-    String out =
-        command("mount", "-t", "tmpfs", "-o", option + ",size=16m,mode=700", "tmpfs", dir.toString());
+    String options = option + ",size=16m,mode=700";
+    String out = command("mount", "-t", "tmpfs", "-o", options, "tmpfs", dir.toString());
     assertEquals(null, out, "mount " + dir);
     mounts.add(dir);
   }

@@ -14,8 +14,9 @@ import org.corvane.Screen;
  * screen and the window (where the picture is drawn by AWT); at the end the program leaves full
  * screen before it ends.
  *
- * <p>Usage: {@code java org.corvane.demo.CorvaneDemo [frames] [seconds]}: after the last frame the picture stays on
- * the screen for {@code seconds} (default 0) before the program ends.
+ * <p>Usage: {@code java org.corvane.demo.CorvaneDemo [frames] [seconds]} (or {@code java -jar
+ * corvane.jar [frames] [seconds]}): after the last frame the picture stays on the screen for
+ * {@code seconds} (default 0) before the program ends.
  */
 public final class CorvaneDemo {
   public static final String TITLE = "Corvane Demo";

@@ -9,8 +9,8 @@ import org.corvane.ScreenConsumer;
  * The ImageProducer demo: renders into a {@link MemoryImageSource} and shows its frames through a
  * {@link ScreenConsumer}, as a program that already draws into a MemoryImageSource would.
  *
- * <p>Usage: {@code java org.corvane.demo.CorvaneImageDemo [frames] [seconds]}. Opens and takes over an AWT frame
- * titled "Corvane Demo" as {@link CorvaneDemo} does.
+ * <p>Usage: {@code java org.corvane.demo.CorvaneImageDemo [frames] [seconds]}. Opens and takes
+ * over an AWT frame titled "Corvane Demo" as {@link CorvaneDemo} does.
  */
 public final class CorvaneImageDemo {
   public static final int WIDTH = 320;

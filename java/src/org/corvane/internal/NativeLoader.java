@@ -39,8 +39,8 @@ import java.util.Set;
  *       nothing else: the folder and the file must be writable by nobody but this user (or root).
  *   <li>{@code System.loadLibrary}: a library on {@code java.library.path}.
  *   <li>The native for the running platform, carried in the jar, in the per-user cache: {@code
- *       $XDG_CACHE_HOME/corvane/<platform>-<digest>/} (else {@code ~/.cache/corvane/...}; on Windows
- *       {@code %LOCALAPPDATA%\corvane\...}). Folders it makes there are owner-only. The file is
+ *       $XDG_CACHE_HOME/corvane/<platform>-<digest>/} (else {@code ~/.cache/corvane/...}; on
+ *       Windows {@code %LOCALAPPDATA%\corvane\...}). Folders it makes there are owner-only. The file is
  *       loaded when it holds exactly the jar's bytes; otherwise a new copy is written beside it and
  *       renamed over it. The folder and every folder above it must belong to this user (or root)
  *       and be writable by nobody else (a folder with the sticky bit may be writable by others).
