@@ -10,13 +10,12 @@ using namespace simworld;
 
 namespace {
 
-class SimSurface final : public IDirectDrawSurface {
+class SimSurface final : public SimSurfaceBase {
  public:
   explicit SimSurface(bool isBack) : isBack_(isBack) {}
 
   // References: the primary surface's own; the back buffer's from the
   // chain (given up with the primary surface) and from GetAttachedSurface.
-  int refs = 1;
 
   ULONG Release() override {
     log(isBack_ ? "Release(back buffer)" : "Release(primary)");
@@ -112,6 +111,14 @@ class SimSurface final : public IDirectDrawSurface {
     return w.flipAfterSwap;
   }
 
+  HRESULT Blt(RECT*, LPDIRECTDRAWSURFACE, RECT*, DWORD, LPDDBLTFX) override {
+    unsupported("Blt of a surface of the flip chain");
+  }
+  HRESULT SetClipper(LPDIRECTDRAWCLIPPER) override {
+    unsupported("SetClipper of a surface of the flip chain");
+  }
+  HRESULT IsLost() override { unsupported("IsLost of a surface of the flip chain"); }
+
   void attach(SimSurface* back) { back_ = back; }
 
  private:
@@ -166,6 +173,15 @@ class SimDirectDraw final : public IDirectDraw {
     if (desc == nullptr || surface == nullptr || outer != nullptr) {
       unsupported("CreateSurface without a description or with an outer object");
     }
+    if (desc->dwFlags == DDSD_CAPS && desc->ddsCaps.dwCaps == DDSCAPS_PRIMARYSURFACE) {
+      return createDesktopSurface(desc, surface);
+    }
+    if ((desc->ddsCaps.dwCaps & DDSCAPS_OFFSCREENPLAIN) != 0) {
+      if (desc->ddsCaps.dwCaps != (DDSCAPS_OFFSCREENPLAIN | DDSCAPS_SYSTEMMEMORY)) {
+        unsupported("CreateSurface of an off-screen surface other than in system memory");
+      }
+      return createPictureSurface(desc, surface);
+    }
     logf("CreateSurface(size=%u, flags=%s, caps=%s, backBuffers=%u, null)",
          static_cast<unsigned>(desc->dwSize), hex(desc->dwFlags).c_str(),
          hex(desc->ddsCaps.dwCaps).c_str(), static_cast<unsigned>(desc->dwBackBufferCount));
@@ -196,12 +212,27 @@ class SimDirectDraw final : public IDirectDraw {
     w.surfaces.push_back(std::move(back));
     return DD_OK;
   }
+
+  HRESULT CreateClipper(DWORD flags, LPDIRECTDRAWCLIPPER* clipper, IUnknown* outer) override {
+    return createClipper(flags, clipper, outer);
+  }
+
+  HRESULT GetDisplayMode(LPDDSURFACEDESC desc) override { return getDisplayMode(desc); }
+
+  HRESULT WaitForVerticalBlank(DWORD flags, HANDLE event) override {
+    logf("WaitForVerticalBlank(%s, %s)", hex(flags).c_str(), event == nullptr ? "null" : "event");
+    if (flags != DDWAITVB_BLOCKBEGIN || event != nullptr) {
+      unsupported("WaitForVerticalBlank other than for the blank's beginning");
+    }
+    ++world().verticalBlankWaits;
+    return scripted("WaitForVerticalBlank");
+  }
 };
 
 }  // namespace
 
 int simworld::surfaceRefs(const IDirectDrawSurface* surface) {
-  return static_cast<const SimSurface*>(surface)->refs;
+  return static_cast<const SimSurfaceBase*>(surface)->refs;
 }
 
 HRESULT WINAPI DirectDrawCreate(GUID* driver, LPDIRECTDRAW* directDraw, IUnknown* outer) {

@@ -21,6 +21,7 @@ struct HWND__ {
   WNDPROC procedure;
   RECT rect;
   bool destroyed;
+  bool iconic;
 };
 
 namespace simworld {
@@ -39,6 +40,29 @@ struct Buffer {
   std::vector<std::uint8_t> memory;
   std::uint8_t* rows() { return memory.data() + guardBytes; }
 };
+
+// Rows of `width` pixels of `depth` bits, `pitch` bytes apart, with guard
+// bytes around them and in each row's padding.
+struct Pixels {
+  DWORD width = 0, height = 0, depth = 0;
+  LONG pitch = 0;
+  Buffer buffer;
+  // Guard bytes everywhere, garbage in the rows.
+  void make(DWORD w, DWORD h, DWORD bits);
+  void fillRows(std::uint8_t byte);
+  std::uint8_t* at(DWORD x, DWORD y) {
+    return buffer.rows() + std::size_t(pitch) * y + std::size_t(x) * (depth / 8);
+  }
+  bool guardsIntact();
+};
+
+// What every simulated surface shares: its references.
+struct SimSurfaceBase : IDirectDrawSurface {
+  int refs = 1;
+};
+
+// The window's frame around its client area, in pixels.
+constexpr LONG frameLeft = 10, frameTop = 30, frameRight = 10, frameBottom = 10;
 
 
 struct World {
@@ -69,6 +93,14 @@ struct World {
   std::vector<std::unique_ptr<IDirectDraw>> directDraws;
   std::vector<std::unique_ptr<IDirectDrawSurface>> surfaces;
 
+  // The desktop in the normal cooperative level: its mode, and its memory
+  // once a primary surface was made of it.
+  DWORD desktopWidth = 1024, desktopHeight = 768, desktopDepth = 32;
+  DWORD desktopGreenMask = 0x7E0;  // of 16 bits: 5:6:5, or 0x3E0 for 5:5:5
+  Pixels desktop;
+  std::vector<std::unique_ptr<IDirectDrawClipper>> clippers;
+  int verticalBlankWaits = 0;
+
   std::vector<std::string> calls;
   bool recording = true;
   bool echo = false;
@@ -94,5 +126,18 @@ extern StockObject stockObjects[8];
 
 // References left on a surface handed out by CreateSurface.
 int surfaceRefs(const IDirectDrawSurface* surface);
+
+// windowed.cpp: the surfaces and clipper of the normal cooperative level.
+HRESULT createDesktopSurface(LPDDSURFACEDESC desc, LPDIRECTDRAWSURFACE* surface);
+HRESULT createPictureSurface(LPDDSURFACEDESC desc, LPDIRECTDRAWSURFACE* surface);
+HRESULT createClipper(DWORD flags, LPDIRECTDRAWCLIPPER* clipper, IUnknown* outer);
+HRESULT getDisplayMode(LPDDSURFACEDESC desc);
+int liveClippers();
+// Loses the desktop's primary surface (and, if `pictures`, the pictures
+// too, as surfaces in video memory would be).
+void loseWindowedSurfaces(bool pictures);
+bool windowedGuardsIntact();
+// The window's client area on the desktop.
+RECT clientArea(const HWND__& window);
 
 }  // namespace simworld
