@@ -231,6 +231,37 @@ class SimDirectDraw final : public IDirectDraw {
 
 }  // namespace
 
+HRESULT simworld::getDisplayMode(LPDDSURFACEDESC desc) {
+  World& w = world();
+  if (desc == nullptr) unsupported("GetDisplayMode without a description");
+  logf("GetDisplayMode(size=%u)", static_cast<unsigned>(desc->dwSize));
+  const HRESULT result = scripted("GetDisplayMode");
+  if (result != DD_OK) return result;
+  if (desc->dwSize != sizeof(DDSURFACEDESC)) return DDERR_INVALIDPARAMS;
+  const bool exclusive = w.depth != 0;
+  const DWORD depth = exclusive ? w.depth : w.desktopDepth;
+  desc->dwFlags = DDSD_WIDTH | DDSD_HEIGHT | DDSD_PITCH | DDSD_PIXELFORMAT;
+  desc->dwWidth = exclusive ? w.width : w.desktopWidth;
+  desc->dwHeight = exclusive ? w.height : w.desktopHeight;
+  desc->lPitch = static_cast<LONG>(desc->dwWidth * (depth / 8));
+  DDPIXELFORMAT& format = desc->ddpfPixelFormat;
+  format = DDPIXELFORMAT{};
+  format.dwSize = sizeof format;
+  format.dwFlags = DDPF_RGB;
+  format.dwRGBBitCount = depth;
+  if (depth >= 24) {
+    format.dwRBitMask = 0xFF0000;
+    format.dwGBitMask = 0xFF00;
+    format.dwBBitMask = 0xFF;
+  } else if (depth == 16) {
+    const bool fiveSixFive = w.desktopGreenMask == 0x7E0;
+    format.dwRBitMask = fiveSixFive ? 0xF800 : 0x7C00;
+    format.dwGBitMask = w.desktopGreenMask;
+    format.dwBBitMask = 0x1F;
+  }
+  return DD_OK;
+}
+
 int simworld::surfaceRefs(const IDirectDrawSurface* surface) {
   return static_cast<const SimSurfaceBase*>(surface)->refs;
 }

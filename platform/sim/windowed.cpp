@@ -230,38 +230,6 @@ int nextPictureId() {
 
 namespace simworld {
 
-void Pixels::make(DWORD w, DWORD h, DWORD bits) {
-  width = w;
-  height = h;
-  depth = bits;
-  pitch = static_cast<LONG>(w * (bits / 8)) + rowPadding;
-  buffer.memory.assign(guardBytes * 2 + std::size_t(pitch) * h, guardByte);
-  fillRows(garbageByte);
-}
-
-void Pixels::fillRows(std::uint8_t byte) {
-  for (DWORD row = 0; row < height; ++row) {
-    std::memset(at(0, row), byte, std::size_t{width} * (depth / 8));
-  }
-}
-
-bool Pixels::guardsIntact() {
-  if (buffer.memory.empty()) return true;
-  const std::uint8_t* rows = buffer.rows();
-  for (std::size_t i = 0; i < guardBytes; ++i) {
-    if (buffer.memory[i] != guardByte || rows[std::size_t(pitch) * height + i] != guardByte) {
-      return false;
-    }
-  }
-  for (DWORD row = 0; row < height; ++row) {
-    const std::uint8_t* padding = at(width, row);
-    for (LONG i = 0; i < rowPadding; ++i) {
-      if (padding[i] != guardByte) return false;
-    }
-  }
-  return true;
-}
-
 HRESULT createDesktopSurface(LPDDSURFACEDESC desc, LPDIRECTDRAWSURFACE* surface) {
   World& w = world();
   logf("CreateSurface(size=%u, flags=%s, caps=%s, null): desktop",
@@ -314,37 +282,6 @@ HRESULT createClipper(DWORD flags, LPDIRECTDRAWCLIPPER* clipper, IUnknown* outer
   return DD_OK;
 }
 
-HRESULT getDisplayMode(LPDDSURFACEDESC desc) {
-  World& w = world();
-  if (desc == nullptr) unsupported("GetDisplayMode without a description");
-  logf("GetDisplayMode(size=%u)", static_cast<unsigned>(desc->dwSize));
-  const HRESULT result = scripted("GetDisplayMode");
-  if (result != DD_OK) return result;
-  if (desc->dwSize != sizeof(DDSURFACEDESC)) return DDERR_INVALIDPARAMS;
-  const bool exclusive = w.depth != 0;
-  const DWORD depth = exclusive ? w.depth : w.desktopDepth;
-  desc->dwFlags = DDSD_WIDTH | DDSD_HEIGHT | DDSD_PITCH | DDSD_PIXELFORMAT;
-  desc->dwWidth = exclusive ? w.width : w.desktopWidth;
-  desc->dwHeight = exclusive ? w.height : w.desktopHeight;
-  desc->lPitch = static_cast<LONG>(desc->dwWidth * (depth / 8));
-  DDPIXELFORMAT& format = desc->ddpfPixelFormat;
-  format = DDPIXELFORMAT{};
-  format.dwSize = sizeof format;
-  format.dwFlags = DDPF_RGB;
-  format.dwRGBBitCount = depth;
-  if (depth >= 24) {
-    format.dwRBitMask = 0xFF0000;
-    format.dwGBitMask = 0xFF00;
-    format.dwBBitMask = 0xFF;
-  } else if (depth == 16) {
-    const bool fiveSixFive = w.desktopGreenMask == 0x7E0;
-    format.dwRBitMask = fiveSixFive ? 0xF800 : 0x7C00;
-    format.dwGBitMask = w.desktopGreenMask;
-    format.dwBBitMask = 0x1F;
-  }
-  return DD_OK;
-}
-
 int liveClippers() {
   int live = 0;
   for (const auto& clipper : world().clippers) {
@@ -365,11 +302,6 @@ bool windowedGuardsIntact() {
     if (!surface->isDesktop() && !surface->own.guardsIntact()) return false;
   }
   return true;
-}
-
-RECT clientArea(const HWND__& window) {
-  return RECT{window.rect.left + frameLeft, window.rect.top + frameTop,
-              window.rect.right - frameRight, window.rect.bottom - frameBottom};
 }
 
 }  // namespace simworld

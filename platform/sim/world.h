@@ -1,6 +1,7 @@
 // The simulated Win32's own state and helpers, shared by its files:
 // desktop.cpp (the window manager and the process services), display.cpp
-// (DirectDraw) and simulator.cpp (the control side the tests use).
+// (DirectDraw's flip chain), windowed.cpp (DirectDraw's normal cooperative
+// level) and simulator.cpp (the control side the tests use).
 #pragma once
 
 #include <corvane_win32.h>
@@ -127,17 +128,18 @@ extern StockObject stockObjects[8];
 // References left on a surface handed out by CreateSurface.
 int surfaceRefs(const IDirectDrawSurface* surface);
 
+// The mode in force (exclusive) or the desktop's, with its pixel format.
+HRESULT getDisplayMode(LPDDSURFACEDESC desc);
 // windowed.cpp: the surfaces and clipper of the normal cooperative level.
 HRESULT createDesktopSurface(LPDDSURFACEDESC desc, LPDIRECTDRAWSURFACE* surface);
 HRESULT createPictureSurface(LPDDSURFACEDESC desc, LPDIRECTDRAWSURFACE* surface);
 HRESULT createClipper(DWORD flags, LPDIRECTDRAWCLIPPER* clipper, IUnknown* outer);
-HRESULT getDisplayMode(LPDDSURFACEDESC desc);
 int liveClippers();
 // Loses the desktop's primary surface (and, if `pictures`, the pictures
 // too, as surfaces in video memory would be).
 void loseWindowedSurfaces(bool pictures);
 bool windowedGuardsIntact();
-// The window's client area on the desktop.
+// world.cpp: the window's client area on the desktop.
 RECT clientArea(const HWND__& window);
 
 }  // namespace simworld
