@@ -16,16 +16,31 @@ struct Area {
   int left, top, width, height;
 };
 
+// Whether the desktop's pixel is the pattern's colour of one of the
+// picture pixels that the client pixel (x, y) of `target` covers when
+// `source` is stretched onto `target`: at whole multiples exactly one, at
+// other ratios one or two along each side, so that any nearest-neighbour
+// rounding passes but blending or a misplaced picture does not.
+bool sampledFromUnder(std::uint32_t shown, int x, int y, const Area& source, const Area& target) {
+  const double sx = double(source.width) / target.width, sy = double(source.height) / target.height;
+  const int firstX = int(std::floor((x - target.left) * sx));
+  const int lastX = int(std::floor((x - target.left + 1) * sx - 1e-9));
+  const int firstY = int(std::floor((y - target.top) * sy));
+  const int lastY = int(std::floor((y - target.top + 1) * sy - 1e-9));
+  for (int py = firstY; py <= lastY; ++py) {
+    for (int px = firstX; px <= lastX; ++px) {
+      if (shown == std::uint32_t(patternPixel(source.left + px, source.top + py))) return true;
+    }
+  }
+  return false;
+}
+
 // Checks the client area at `client` on the desktop: the picture's part
 // `source` of the pattern shown on `target` (relative to the client area),
 // black elsewhere in it, the desktop untouched around it (unless earlier
-// frames were shown elsewhere, `aroundUntouched` false). Within the
-// target each pixel is checked whose centre falls well inside a source
-// pixel, so that any nearest-neighbour rounding passes; all of them at
-// whole multiples.
+// frames were shown elsewhere, `aroundUntouched` false).
 void expectPatternShown(const Area& client, const Area& source, const Area& target,
                         bool aroundUntouched = true) {
-  int checked = 0;
   for (int y = -1; y <= client.height; ++y) {
     for (int x = -1; x <= client.width; ++x) {
       const std::uint32_t shown = sim::desktopPixel(client.left + x, client.top + y);
@@ -38,18 +53,11 @@ void expectPatternShown(const Area& client, const Area& source, const Area& targ
       } else if (!inTarget) {
         ASSERT_EQ(shown & 0xFFFFFF, 0u) << "bar at " << x << "," << y;
       } else {
-        const double u = (x - target.left + 0.5) * source.width / target.width;
-        const double v = (y - target.top + 0.5) * source.height / target.height;
-        const double fu = u - std::floor(u), fv = v - std::floor(v);
-        if (fu < 0.15 || fu > 0.85 || fv < 0.15 || fv > 0.85) continue;
-        ++checked;
-        const int sx = source.left + int(u), sy = source.top + int(v);
-        ASSERT_EQ(shown & 0xFFFFFF, std::uint32_t(patternPixel(sx, sy)))
-            << "at " << x << "," << y << ", picture pixel " << sx << "," << sy;
+        ASSERT_TRUE(sampledFromUnder(shown & 0xFFFFFF, x, y, source, target))
+            << "at " << x << "," << y << ": " << std::hex << shown;
       }
     }
   }
-  EXPECT_GE(checked, target.width * target.height / 3);
 }
 
 struct ScalingCase {
