@@ -73,8 +73,20 @@ TEST(FramePacing, NoRateOrNoKnownRefreshShowsEveryFrameAtTheNextRefresh) {
   }
 }
 
-// A frame that comes after its due refresh is shown at once, and the ones
-// after it keep the spacing from there instead of bunching up to catch up.
+// A frame that misses its refresh by less than a frame's worth is shown at
+// once, and the next one is on time again: the rate holds.
+TEST(FramePacing, AFrameLateByARefreshKeepsTheSchedule) {
+  FramePacing pacing;
+  setFramePacing(pacing, 30, 60);
+  EXPECT_EQ(dueRefresh(pacing, 10), 10u);
+  EXPECT_EQ(dueRefresh(pacing, 13), 13u);  // due at 12
+  EXPECT_EQ(dueRefresh(pacing, 14), 14u);
+  EXPECT_EQ(dueRefresh(pacing, 15), 16u);
+}
+
+// A frame that comes far after its due refresh (a stall) is shown at once,
+// and the ones after it keep the spacing from there instead of bunching up
+// to catch up.
 TEST(FramePacing, ALateFrameRestartsTheScheduleFromItself) {
   FramePacing pacing;
   setFramePacing(pacing, 30, 60);
@@ -93,6 +105,61 @@ TEST(FramePacing, ANewRateStartsAfreshAtTheNextFrame) {
   setFramePacing(pacing, 30, 60);
   EXPECT_EQ(dueRefresh(pacing, 9), 9u);
   EXPECT_EQ(dueRefresh(pacing, 10), 11u);
+}
+
+}  // namespace
+
+namespace {
+
+// A program that takes `work` seconds per frame, on a clock paced display.
+std::vector<double> clockFrames(double framesPerSecond, double refreshHz, int frames,
+                                double work) {
+  ClockPacing pacing;
+  setClockPacing(pacing, framesPerSecond, refreshHz);
+  std::vector<double> shown;
+  double now = 1000.25;
+  for (int i = 0; i < frames; ++i) {
+    now += secondsToNextFrame(pacing, now);
+    shown.push_back(now);
+    now += work;
+  }
+  return shown;
+}
+
+struct ClockCase {
+  double framesPerSecond, refreshHz, work, expectedRate;
+};
+
+class ClockRates : public ::testing::TestWithParam<ClockCase> {};
+
+// Frames land on the refreshes' grid and average the program's rate (the
+// refresh rate when the program asks for more, or for none it can meet).
+TEST_P(ClockRates, LandOnRefreshesAtTheRate) {
+  const ClockCase c = GetParam();
+  const int frames = 301;
+  const std::vector<double> at = clockFrames(c.framesPerSecond, c.refreshHz, frames, c.work);
+  const double rate = (frames - 1) / (at.back() - at.front());
+  EXPECT_NEAR(rate, c.expectedRate, c.expectedRate * 0.005);
+  const double tick = 1 / (c.refreshHz > 0 ? c.refreshHz : c.framesPerSecond);
+  for (double t : at) {
+    const double refreshes = (t - at.front()) / tick;
+    EXPECT_NEAR(refreshes, std::round(refreshes), 1e-6);
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(Rates, ClockRates,
+                         ::testing::Values(ClockCase{60, 144, 0.001, 60},
+                                           ClockCase{30, 60, 0.001, 30},
+                                           ClockCase{1000, 60, 0.001, 60},
+                                           ClockCase{25, 0, 0.001, 25},
+                                           // 12 ms of work: 45 a second still fits
+                                           ClockCase{45, 60, 0.012, 45}));
+
+TEST(ClockPacing, NoRateNeverWaits) {
+  ClockPacing pacing;
+  setClockPacing(pacing, 0, 60);
+  EXPECT_EQ(secondsToNextFrame(pacing, 5), 0);
+  EXPECT_EQ(secondsToNextFrame(pacing, 5.001), 0);
 }
 
 }  // namespace

@@ -107,6 +107,7 @@ public final class Corvane {
    * The refresh rate, in Hz, of the display the screen shows on, or 0 when it cannot be known.
    * It follows changes: after a mode or monitor change the next call returns the new rate.
    *
+   * @return the refresh rate in Hz, or 0
    * @throws IllegalStateException if the screen is not set up
    */
   public static native double refreshRate();
@@ -117,6 +118,7 @@ public final class Corvane {
    * evenly as the refreshes allow. 0, the default of every new screen, shows every frame at the
    * next refresh; a rate above the refresh rate shows every refresh.
    *
+   * @param framesPerSecond the most frames a second, or 0 for every refresh
    * @throws IllegalArgumentException if the rate is negative, NaN or infinite
    * @throws IllegalStateException if the screen is not set up
    */

@@ -264,4 +264,15 @@ void scalePicture(const std::uint8_t* source, std::ptrdiff_t sourcePitch, std::u
   }
 }
 
+double modeRefreshRate(unsigned long dotClock, unsigned totalWidth, unsigned totalHeight,
+                       bool interlaced, bool doubleScan) {
+  if (dotClock == 0 || totalWidth == 0 || totalHeight == 0) return 0;
+  double rate = static_cast<double>(dotClock) /
+                (static_cast<double>(totalWidth) * static_cast<double>(totalHeight));
+  if (interlaced) rate *= 2;
+  if (doubleScan) rate /= 2;
+  return rate;
+}
+
 }  // namespace x11
+

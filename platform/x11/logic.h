@@ -66,4 +66,11 @@ void scalePicture(const std::uint8_t* source, std::ptrdiff_t sourcePitch, std::u
                   std::ptrdiff_t targetPitch, std::uint32_t width, std::uint32_t height,
                   std::uint32_t bytesPerPixel, std::uint32_t scale);
 
+// The refresh rate in Hz of a video mode: its dot clock over its total
+// width times its total height, doubled for an interlaced mode (two fields
+// a frame) and halved for a double-scanned one. 0 for a mode without
+// timings (a virtual server's).
+double modeRefreshRate(unsigned long dotClock, unsigned totalWidth, unsigned totalHeight,
+                       bool interlaced, bool doubleScan);
+
 }  // namespace x11

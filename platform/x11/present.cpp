@@ -12,6 +12,7 @@
 #include "picture.h"
 #include "platform.h"
 #include "presentlib.h"
+#include "rate.h"
 #include "window.h"
 
 namespace x11 {
@@ -33,8 +34,10 @@ struct Chain {
   Buffer buffers[2];
   int back = 1;
   std::uint32_t serial = 0;
-  // Presents whose CompleteNotify has not come yet.
+  // Presents whose CompleteNotify has not come yet, and refresh
+  // notifications asked for and not come.
   int presentsPending = 0;
+  int notifiesPending = 0;
   // The window, its monitor or the screen changed since the last frame.
   bool refit = false;
   // The taken-over window was destroyed, and our child with it: frames have
@@ -83,8 +86,12 @@ void onPresentEvent(XEvent& event) {
         if (picture->pixmap == idle->pixmap && picture->inFlight > 0) --picture->inFlight;
       }
     }
-  } else if (cookie.evtype == PresentCompleteNotify && chain.presentsPending > 0) {
-    --chain.presentsPending;
+  } else if (cookie.evtype == PresentCompleteNotify) {
+    const auto* complete = static_cast<XPresentCompleteNotifyEvent*>(cookie.data);
+    const bool shown = complete->kind == PresentCompleteKindPixmap;
+    noteCompletion(complete->ust, complete->msc, shown);
+    if (shown && chain.presentsPending > 0) --chain.presentsPending;
+    if (!shown && chain.notifiesPending > 0) --chain.notifiesPending;
   }
   XFreeEventData(connection.display, &cookie);
 }
@@ -132,7 +139,7 @@ void handlePendingEvents() {
 template <typename Done>
 void waitUntil(Done done) {
   Display* display = connection.display;
-  const int lostMs = chain.present ? lostPresentMs : lostPutMs;
+  const int lostMs = chain.present ? lostPresentMs + longestFrameWaitMs() : lostPutMs;
   int quietMs = 0;
   while (!done()) {
     if (XPending(display) > 0) {
@@ -186,7 +193,12 @@ bool createBuffers() {
 // the buffers are made again, with what they hold, when the scale changed.
 void refit() {
   chain.refit = false;
+  const Area before = output.monitor;
   const Area monitor = followMonitor();
+  if (monitor.x != before.x || monitor.y != before.y || monitor.width != before.width ||
+      monitor.height != before.height) {
+    monitorChanged();
+  }
   const Placement placement =
       followPicture(chain.width, chain.height, monitor.width, monitor.height);
   if (placement.scale != chain.placement.scale) {
@@ -245,6 +257,7 @@ bool createFlipChain(std::uint32_t width, std::uint32_t height, const Placement&
   const bool present = shm && pixmaps && chain.presentAllowed && library != nullptr &&
                        library->queryExtension(display, &presentOpcode, &eventBase, &errorBase);
   watchMonitors(display);
+  forgetRefreshes();
   if (present) {
     connection.presentOpcode = presentOpcode;
     chain.shownKind = PictureKind::sharedPixmap;
@@ -272,6 +285,7 @@ void destroyFlipChain() {
   const bool presentAllowed = chain.presentAllowed;
   chain = Chain{};
   chain.presentAllowed = presentAllowed;
+  resetFrameRate();
 }
 
 void forgetPutsInFlight() {
@@ -280,6 +294,42 @@ void forgetPutsInFlight() {
     buffer.scaled.inFlight = 0;
   }
   chain.presentsPending = 0;
+  chain.notifiesPending = 0;
+}
+
+void sampleRefreshes(std::uint32_t span) {
+  Display* display = connection.display;
+  const PresentLibrary* library = presentLibrary();
+  if (!chain.present || chain.windowGone || library == nullptr) return;
+  // A refresh a frame of the slowest usual display takes, and some: an
+  // unmapped window's refreshes come far slower, and are not worth waiting for.
+  const int limitMs = 60 + static_cast<int>(span) * 25;
+  for (int request = 0; request < 2; ++request) {
+    std::uint64_t target = 0;
+    if (request == 1) {
+      if (!latestRefresh(target)) return;
+      target += span;
+    }
+    ++chain.notifiesPending;
+    library->notifyMsc(display, output.child, ++chain.serial, target, 0, 0);
+    XFlush(display);
+    int waitedMs = 0;
+    while (chain.notifiesPending > 0 && waitedMs < limitMs) {
+      if (XPending(display) > 0) {
+        XEvent event;
+        XNextEvent(display, &event);
+        handleEvent(event);
+        continue;
+      }
+      pollfd socket{ConnectionNumber(display), POLLIN, 0};
+      if (poll(&socket, 1, 10) == 0) waitedMs += 10;
+    }
+    if (chain.notifiesPending > 0) {
+      // Its answer may still come; it is counted as a sample when it does.
+      chain.notifiesPending = 0;
+      return;
+    }
+  }
 }
 
 void usePresentWhereOffered(bool allowed) { chain.presentAllowed = allowed; }
@@ -336,9 +386,10 @@ bool presentFrame() {
     ++chain.presentsPending;
     presentLibrary()->pixmap(connection.display, output.child, shown.pixmap, ++chain.serial, None,
                              None, chain.placement.left, chain.placement.top, None, None, None,
-                             PresentOptionNone, 0, 0, 0, nullptr, 0);
+                             PresentOptionNone, nextPresentTarget(), 0, 0, nullptr, 0);
     XFlush(connection.display);
   } else {
+    waitForFrameTurn();
     put(shown);
   }
   chain.back = 1 - chain.back;

@@ -26,6 +26,11 @@ void usePresentWhereOffered(bool allowed);
 // True when the flip chain presents its frames.
 bool pacedByPresent();
 
+// Asks the server for the refresh counter now and `span` refreshes later
+// and waits for both answers, or until waiting longer is pointless (an
+// unmapped window's refreshes are slow); presented chains only.
+void sampleRefreshes(std::uint32_t span);
+
 // Where the picture is shown now.
 Placement currentPlacement();
 

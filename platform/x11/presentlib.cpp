@@ -31,7 +31,8 @@ const PresentLibrary* presentLibrary() {
     PresentLibrary& f = loaded.functions;
     loaded.found = handle != nullptr && find(handle, "XPresentQueryExtension", f.queryExtension) &&
                    find(handle, "XPresentSelectInput", f.selectInput) &&
-                   find(handle, "XPresentPixmap", f.pixmap);
+                   find(handle, "XPresentPixmap", f.pixmap) &&
+                   find(handle, "XPresentNotifyMSC", f.notifyMsc);
   }
   return loaded.found ? &loaded.functions : nullptr;
 }

@@ -13,6 +13,7 @@ struct PresentLibrary {
   decltype(&XPresentQueryExtension) queryExtension = nullptr;
   decltype(&XPresentSelectInput) selectInput = nullptr;
   decltype(&XPresentPixmap) pixmap = nullptr;
+  decltype(&XPresentNotifyMSC) notifyMsc = nullptr;
 };
 
 // The library's functions; null when libXpresent cannot be opened.

@@ -24,7 +24,28 @@ void setFramePacing(FramePacing& pacing, double framesPerSecond, double refreshH
 
 // The refresh to show the next frame at, when `next` is the first refresh
 // it could be shown at. Frames are spaced as evenly as whole refreshes
-// allow (60 frames a second at 144 Hz: 2, 3, 2, 3, 2 refreshes apart); a
-// frame that comes later than its due refresh is shown at `next`, and the
-// schedule goes on from there rather than hurrying to catch up.
+// allow (60 frames a second at 144 Hz: 2, 3, 2, 3, 2 refreshes apart). A
+// frame that comes later than its due refresh is shown at `next`; when it
+// is late by less than a frame's refreshes the schedule stays, so the
+// frames after it make the lost refresh up and the average rate holds,
+// and when later than that the schedule starts again from it rather than
+// hurrying through the frames it missed.
 std::uint64_t dueRefresh(FramePacing& pacing, std::uint64_t next);
+
+// Frames at the program's rate where the refreshes cannot be counted, only
+// timed: they are taken to fall every 1 / refreshHz seconds from the first
+// frame on (every 1 / framesPerSecond seconds when the refresh rate is not
+// known). Times are seconds of a monotonic clock.
+struct ClockPacing {
+  FramePacing frames;
+  double framesPerSecond = 0;
+  double refreshHz = 0;
+  double epoch = 0;
+  bool running = false;
+};
+
+void setClockPacing(ClockPacing& pacing, double framesPerSecond, double refreshHz);
+
+// The seconds from `now` until the refresh the next frame is due at; 0 to
+// show it at once (no rate set, or the frame is late).
+double secondsToNextFrame(ClockPacing& pacing, double now);

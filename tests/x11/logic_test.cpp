@@ -218,3 +218,29 @@ TEST(X11Logic, ScalingPacksThreeBytePixelsToo) {
 }
 
 }  // namespace
+
+// Timings of common modes, as a modeline gives them.
+TEST(X11Logic, AModesRefreshRateIsItsDotClockOverItsTotalSize) {
+  struct Case {
+    unsigned long dotClock;
+    unsigned totalWidth, totalHeight;
+    bool interlaced, doubleScan;
+    double hz;
+  };
+  const Case cases[] = {
+      {148500000, 2200, 1125, false, false, 60.0},     // 1920x1080 at 60
+      {297000000, 2200, 1125, false, false, 120.0},    // the same at 120
+      {325080000, 2080, 1111, false, false, 140.68},   // 1920x1080 at 144 (reduced blanking)
+      {25175000, 800, 525, false, false, 59.94},       // 640x480
+      {74250000, 2200, 1125, true, false, 60.0},       // 1920x1080i: two fields a frame
+      {25175000, 800, 525, false, true, 29.97},        // a double-scanned mode
+      {0, 0, 0, false, false, 0},                      // a virtual server's mode
+      {148500000, 0, 1125, false, false, 0},
+  };
+  for (const Case& c : cases) {
+    EXPECT_NEAR(x11::modeRefreshRate(c.dotClock, c.totalWidth, c.totalHeight, c.interlaced,
+                                     c.doubleScan),
+                c.hz, 0.01)
+        << c.dotClock << " / " << c.totalWidth << "x" << c.totalHeight;
+  }
+}

@@ -80,6 +80,15 @@ foreach(wm none openbox)
   add_test(NAME x11.jvm.follow.${wm}
     COMMAND ${on_xvfb} 1600x1200x24 ${wm} ${x11_java} ${x11_junit} --select-class X11FollowTest)
 endforeach()
+# The refresh rate and frames at the program's rate, on Present clocks of
+# 60 and 144 Hz.
+foreach(hz 60 144)
+  add_test(NAME x11.jvm.rate.${hz}
+    COMMAND env "CORVANE_XVFB_ARGS=-fakescreenfps ${hz}" ${on_xvfb} 1024x768x24 none ${x11_java}
+            -Dcorvane.hz=${hz} ${x11_junit} --select-class X11RateTest)
+  # Timed against the clock: nothing else runs beside it.
+  set_tests_properties(x11.jvm.rate.${hz} PROPERTIES RUN_SERIAL TRUE)
+endforeach()
 # Under XWayland: a headless weston of its own with weston's X window manager.
 set(on_weston ${CMAKE_CURRENT_LIST_DIR}/on-weston)
 add_test(NAME x11.jvm.xwayland.screen
