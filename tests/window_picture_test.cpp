@@ -204,7 +204,8 @@ class WindowLostSurfaces : public WindowTest {
     WindowTest::SetUp();
     addGameWindow(50, 60, 640, 480);
     initWindow(320, 240, "Game", 1);
-    showPattern(320, 240);
+    // A grey frame: the pattern shows only once a frame after the loss did.
+    pixelsToScreen(320, 240, jni.array(std::vector<jint>(320 * 240, 0x808080)), 0, 320);
     sim::clearCalls();
   }
   static void expectWholePattern() {
@@ -224,12 +225,14 @@ TEST_F(WindowLostSurfaces, TheDesktopIsRestoredAndTheFrameShownAtOnce) {
 
 // Lost pictures are restored with the lock (their content gone, so the
 // core draws the whole picture again), and again when a blit finds the
-// other one lost.
-TEST_F(WindowLostSurfaces, LostPicturesAreRestoredAndRedrawnWhole) {
+// other one lost; a lost canvas is made anew, and the frame still shows.
+TEST_F(WindowLostSurfaces, LostPicturesAreRestoredTheCanvasMadeAnewAndTheFrameShown) {
   sim::losePictures();
   showPattern(320, 240);
   EXPECT_THAT(callsNamed("Restore"),
               ElementsAre("Restore(picture#2)", "Restore(picture#1)", "Restore(desktop)"));
+  EXPECT_THAT(callsNamed("Release(p"), ElementsAre("Release(picture#3)"));
+  EXPECT_EQ(callsNamed("CreateSurface").size(), 1u);
   expectWholePattern();
   showPattern(320, 240);
   expectWholePattern();

@@ -17,7 +17,16 @@ std::string lockCall(int picture) {
          std::to_string(sizeof(DDSURFACEDESC)) + ", flags=0x8, 0x1, null)";
 }
 
-class InitWindow : public WindowTest {};
+class InitWindow : public WindowTest {
+ protected:
+  std::vector<std::string> fills() const {
+    std::vector<std::string> found;
+    for (const std::string& call : callsNamed("Blt(")) {
+      if (call.find(", fill ") != std::string::npos) found.push_back(call);
+    }
+    return found;
+  }
+};
 
 TEST_F(InitWindow, MakesTheDesktopSurfaceClippedToTheWindowAndTwoPictures) {
   const HWND game = addGameWindow();
@@ -68,7 +77,7 @@ TEST_F(InitWindow, ClearsBothPicturesSoTheClientAreaShowsBlack) {
   EXPECT_TRUE(sim::guardsIntact());
 }
 
-TEST_F(InitWindow, PresentsEachFrameAfterTheVerticalBlankWithBarsThenPicture) {
+TEST_F(InitWindow, StretchesIntoTheCanvasThenCopiesItAfterTheVerticalBlank) {
   addGameWindow(50, 60, 640, 400);
   initWindow(320, 240, "Game", 1);
   ASSERT_EQ(jni.pendingClass(), "");
@@ -76,22 +85,54 @@ TEST_F(InitWindow, PresentsEachFrameAfterTheVerticalBlankWithBarsThenPicture) {
 
   showPattern(320, 240);
 
-  // 320 x 240 once in 640 x 400: at (210, 140) on the desktop, bars around.
+  // 320 x 240 once in 640 x 400: at (160, 80) of the canvas, which goes
+  // whole onto the client area at (50, 60) of the desktop.
   EXPECT_THAT(sim::calls(),
               ElementsAre(lockCall(1), "GetPrimitiveArrayCritical(isCopy=null)",
                           "ReleasePrimitiveArrayCritical(JNI_ABORT)", "Unlock(picture#1, locked)",
                           "IsWindowVisible(hwnd#1)", "IsIconic(hwnd#1)", "GetClientRect(hwnd#1)",
-                          "ClientToScreen(hwnd#1)", "WaitForVerticalBlank(0x1, null)",
-                          "Blt(desktop, 50,60-690,140, fill 0x0, 0x1000400)",
-                          "Blt(desktop, 50,380-690,460, fill 0x0, 0x1000400)",
-                          "Blt(desktop, 50,140-210,380, fill 0x0, 0x1000400)",
-                          "Blt(desktop, 530,140-690,380, fill 0x0, 0x1000400)",
-                          "Blt(desktop, 210,140-530,380, picture#1, 0,0-320,240, 0x1000000)"));
+                          "ClientToScreen(hwnd#1)",
+                          "Blt(picture#3, 160,80-480,320, picture#1, 0,0-320,240, 0x1000000)",
+                          "WaitForVerticalBlank(0x1, null)",
+                          "Blt(desktop, 50,60-690,460, picture#3, 0,0-640,400, 0x1000000)"));
   sim::clearCalls();
   showPattern(320, 240);
   EXPECT_EQ(callsNamed("Lock").front(), lockCall(2)) << "the pictures take turns";
-  EXPECT_THAT(callsNamed("Blt(desktop, 210"),
-              ElementsAre("Blt(desktop, 210,140-530,380, picture#2, 0,0-320,240, 0x1000000)"));
+  EXPECT_THAT(callsNamed("Blt(picture#3"),
+              ElementsAre("Blt(picture#3, 160,80-480,320, picture#2, 0,0-320,240, 0x1000000)"));
+}
+
+// The canvas is black around the picture's place once made; a client area
+// of another size gets a canvas of its own, the old one released.
+TEST_F(InitWindow, MakesTheCanvasWithItsBarsAgainWhenTheClientAreaChangesSize) {
+  const HWND game = addGameWindow(50, 60, 640, 400);
+  initWindow(320, 240, "Game", 1);
+  const std::string size = std::to_string(sizeof(DDSURFACEDESC));
+  const std::vector<std::string> made =
+      callsFrom("CreateSurface(size=" + size + ", flags=0x7, caps=0x840, 640x400");
+  ASSERT_GE(made.size(), 5u);
+  EXPECT_THAT(std::vector<std::string>(made.begin(), made.begin() + 5),
+              ElementsAre("CreateSurface(size=" + size +
+                              ", flags=0x7, caps=0x840, 640x400, null): picture#3",
+                          "Blt(picture#3, 0,0-640,80, fill 0x0, 0x1000400)",
+                          "Blt(picture#3, 0,320-640,400, fill 0x0, 0x1000400)",
+                          "Blt(picture#3, 0,80-160,320, fill 0x0, 0x1000400)",
+                          "Blt(picture#3, 480,80-640,320, fill 0x0, 0x1000400)"));
+  EXPECT_EQ(callsNamed("CreateSurface").size(), 4u) << "one canvas for both clearing frames";
+  placeClientArea(game, 50, 60, 320, 300);
+  sim::clearCalls();
+  showPattern(320, 240);
+  EXPECT_THAT(callsNamed("CreateSurface"),
+              ElementsAre("CreateSurface(size=" + size + ", flags=0x7, caps=0x840, 320x300, null): picture#4"));
+  EXPECT_THAT(callsNamed("Release(p"), ElementsAre("Release(picture#3)"));
+  EXPECT_THAT(fills(),
+              ElementsAre("Blt(picture#4, 0,0-320,30, fill 0x0, 0x1000400)",
+                          "Blt(picture#4, 0,270-320,300, fill 0x0, 0x1000400)"));
+  EXPECT_EQ(sim::liveSurfaces(), 4) << "the desktop, two pictures and one canvas";
+  sim::clearCalls();
+  showPattern(320, 240);
+  EXPECT_THAT(callsNamed("CreateSurface"), IsEmpty());
+  EXPECT_THAT(fills(), IsEmpty()) << "the bars stay in the canvas";
 }
 
 TEST_F(InitWindow, RejectsFramesLargerThanThePicture) {
@@ -139,7 +180,8 @@ TEST_F(InitWindow, ReleaseFreesEverythingRepaintsTheWindowAndASecondOneFollows) 
   releaseScreen();
   EXPECT_EQ(jni.pendingClass(), "") << jni.pendingMessage();
   EXPECT_THAT(sim::calls(),
-              ElementsAre("Release(picture#1)", "Release(picture#2)", "Release(desktop)",
+              ElementsAre("Release(picture#3)", "Release(picture#1)", "Release(picture#2)",
+                          "Release(desktop)",
                           "Release(clipper#1)", "Release(directDraw)", "IsWindow(hwnd#1)",
                           "RedrawWindow(hwnd#1, null, null, 0x85)"));
   EXPECT_EQ(sim::directDrawObjects(), 0);

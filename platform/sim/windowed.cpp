@@ -163,23 +163,27 @@ HRESULT PlainSurface::Blt(RECT* target, LPDIRECTDRAWSURFACE source, RECT* source
   }
   const HRESULT result = scripted("Blt");
   if (result != DD_OK) return result;
-  if (!isDesktop_ || target == nullptr) unsupported("Blt other than to a rectangle of the desktop");
+  if (target == nullptr) unsupported("Blt to a whole surface");
   if (fill ? (source != nullptr || effects == nullptr)
-           : (from == nullptr || from->isDesktop() || sourceRect == nullptr || effects != nullptr)) {
-    unsupported("Blt other than a colour fill or a picture's rectangle stretched");
+           : (from == nullptr || from == this || from->isDesktop() || sourceRect == nullptr ||
+              effects != nullptr)) {
+    unsupported("Blt other than a colour fill or another picture's rectangle stretched");
   }
   if ((flags & ~(DDBLT_COLORFILL | DDBLT_WAIT)) != 0) unsupported("Blt flags " + hex(flags));
   if (lost || (from != nullptr && from->lost)) return DDERR_SURFACELOST;
   if (fill && effects->dwSize != sizeof(DDBLTFX)) return DDERR_INVALIDPARAMS;
-  if (from != nullptr && from->locked) return DDERR_SURFACEBUSY;
-  Pixels& desktop = pixels();
+  if (locked || (from != nullptr && from->locked)) return DDERR_SURFACEBUSY;
+  Pixels& to = pixels();
+  // Rectangles lie inside their surfaces, but for the desktop's target
+  // when a clipper cuts it.
   if (target->left >= target->right || target->top >= target->bottom ||
-      (from != nullptr && !insideSurface(*sourceRect, from->own.width, from->own.height))) {
+      (from != nullptr && !insideSurface(*sourceRect, from->own.width, from->own.height)) ||
+      (!isDesktop_ && !insideSurface(*target, to.width, to.height))) {
     return DDERR_INVALIDRECT;
   }
   // Drawn only where the clipper lets through: its window's client area,
   // when the window shows; and never outside the desktop.
-  RECT clip{0, 0, LONG(desktop.width), LONG(desktop.height)};
+  RECT clip{0, 0, LONG(to.width), LONG(to.height)};
   if (clipper != nullptr && clipper->window != nullptr) {
     const HWND__& window = windowOf(clipper->window, "Blt's clipper");
     if (window.destroyed || window.iconic || (window.style & WS_VISIBLE) == 0) return DD_OK;
@@ -187,16 +191,16 @@ HRESULT PlainSurface::Blt(RECT* target, LPDIRECTDRAWSURFACE source, RECT* source
     clip = RECT{std::max(clip.left, client.left), std::max(clip.top, client.top),
                 std::min(clip.right, client.right), std::min(clip.bottom, client.bottom)};
   }
-  const std::size_t bytes = desktop.depth / 8;
+  const std::size_t bytes = to.depth / 8;
   const LONG targetWidth = target->right - target->left;
   const LONG targetHeight = target->bottom - target->top;
   for (LONG y = std::max(target->top, clip.top); y < std::min(target->bottom, clip.bottom); ++y) {
     for (LONG x = std::max(target->left, clip.left); x < std::min(target->right, clip.right);
          ++x) {
-      std::uint8_t* to = desktop.at(DWORD(x), DWORD(y));
+      std::uint8_t* pixel = to.at(DWORD(x), DWORD(y));
       if (fill) {
         const DWORD colour = effects->dwFillColor;
-        for (std::size_t b = 0; b < bytes; ++b) to[b] = std::uint8_t(colour >> (8 * b));
+        for (std::size_t b = 0; b < bytes; ++b) pixel[b] = std::uint8_t(colour >> (8 * b));
         continue;
       }
       // Nearest neighbour: the source pixel under the target pixel's centre.
@@ -206,7 +210,7 @@ HRESULT PlainSurface::Blt(RECT* target, LPDIRECTDRAWSURFACE source, RECT* source
                       LONG((std::int64_t{2 * (x - target->left) + 1} * sourceWidth) / (2 * targetWidth));
       const LONG sy = sourceRect->top +
                       LONG((std::int64_t{2 * (y - target->top) + 1} * sourceHeight) / (2 * targetHeight));
-      std::memcpy(to, from->own.at(DWORD(sx), DWORD(sy)), bytes);
+      std::memcpy(pixel, from->own.at(DWORD(sx), DWORD(sy)), bytes);
     }
   }
   return DD_OK;

@@ -1,47 +1,85 @@
-// Showing a picture in a window: the picture surface stretched onto the
-// window's client area on the desktop, black bars around it, lost surfaces
-// restored.
+// Showing a picture in a window: the picture stretched into a surface of
+// the client area's size with black bars around it, which is then copied
+// onto the client area on the desktop in one blit; lost surfaces restored.
+//
+// One blit onto the desktop a frame, bars included: the window's own paint
+// (its background, after it was uncovered, say) cannot linger over the
+// bars, and nothing tells when it happens without changing the window.
+// Measured under Wine, a colour fill of a bar on the desktop costs as much
+// as the picture's blit, and stretching onto the desktop far more than
+// stretching between surfaces in system memory and copying the result.
 #include "screen/placement.h"
 #include "windows_screen.h"
 
 namespace {
 
-RECT onScreen(const PixelRect& area, const POINT& origin) {
-  const LONG left = origin.x + area.left;
-  const LONG top = origin.y + area.top;
-  return RECT{left, top, left + static_cast<LONG>(area.width), top + static_cast<LONG>(area.height)};
+RECT rectOf(const PixelRect& area, LONG left = 0, LONG top = 0) {
+  return RECT{left + area.left, top + area.top, left + area.left + static_cast<LONG>(area.width),
+              top + area.top + static_cast<LONG>(area.height)};
 }
 
-// Draws the picture and the bars into the client area whose top-left is at
-// `origin` on the desktop; the first failing Blt's result, or DD_OK.
-HRESULT drawInClientArea(const WindowsScreen& screen, LPDIRECTDRAWSURFACE picture,
-                         const POINT& origin, const RECT& client) {
-  const auto clientWidth = static_cast<std::uint32_t>(client.right);
-  const auto clientHeight = static_cast<std::uint32_t>(client.bottom);
+void releaseCanvas(WindowsScreen& screen) {
+  if (screen.canvas != nullptr) screen.canvas->Release();
+  screen.canvas = nullptr;
+  screen.canvasWidth = screen.canvasHeight = 0;
+}
+
+// A canvas of the client area's size, black around the picture's place in
+// it. Made anew when the size changed. False when it cannot be made.
+bool canvasFor(WindowsScreen& screen, DWORD width, DWORD height) {
+  if (screen.canvas != nullptr && screen.canvasWidth == width && screen.canvasHeight == height) {
+    return true;
+  }
+  releaseCanvas(screen);
+  DDSURFACEDESC desc{};
+  desc.dwSize = sizeof desc;
+  desc.dwFlags = DDSD_CAPS | DDSD_WIDTH | DDSD_HEIGHT;
+  desc.dwWidth = width;
+  desc.dwHeight = height;
+  desc.ddsCaps.dwCaps = DDSCAPS_OFFSCREENPLAIN | DDSCAPS_SYSTEMMEMORY;
+  if (screen.directDraw->CreateSurface(&desc, &screen.canvas, nullptr) != DD_OK) {
+    screen.canvas = nullptr;
+    return false;
+  }
+  screen.canvasWidth = width;
+  screen.canvasHeight = height;
   const PicturePlacement placed = placeInClientArea(screen.pictureWidth, screen.pictureHeight,
-                                                    clientWidth, clientHeight, screen.scaling);
-  // The bars are painted at every frame: nothing tells a window's paint
-  // (which draws its own background over them) without changing the
-  // window, and filling them costs little beside the picture.
-  PixelRect bars[4];
-  const std::size_t count = barsAround(placed.target, clientWidth, clientHeight, bars);
+                                                    width, height, screen.scaling);
+  screen.canvasTarget = rectOf(placed.target);
+  screen.canvasSource = rectOf(placed.source);
   DDBLTFX black{};
   black.dwSize = sizeof black;
   black.dwFillColor = 0;
+  PixelRect bars[4];
+  const std::size_t count = barsAround(placed.target, width, height, bars);
   for (std::size_t i = 0; i < count; ++i) {
-    RECT bar = onScreen(bars[i], origin);
-    const HRESULT result =
-        screen.primarySurface->Blt(&bar, nullptr, nullptr, DDBLT_COLORFILL | DDBLT_WAIT, &black);
-    if (result != DD_OK) return result;
+    RECT bar = rectOf(bars[i]);
+    if (screen.canvas->Blt(&bar, nullptr, nullptr, DDBLT_COLORFILL | DDBLT_WAIT, &black) != DD_OK) {
+      releaseCanvas(screen);
+      return false;
+    }
   }
-  if (placed.target.width == 0) return DD_OK;
-  RECT target = onScreen(placed.target, origin);
-  RECT source = onScreen(placed.source, POINT{0, 0});
-  return screen.primarySurface->Blt(&target, picture, &source, DDBLT_WAIT, nullptr);
+  return true;
 }
 
-// Restores what a Blt found lost. True when the picture survived and the
-// desktop is back, so that drawing again shows the frame.
+// Stretches the picture into the canvas, waits for the refresh and copies
+// the canvas onto the client area whose top-left is at `origin` on the
+// desktop; the first failing blit's result, or DD_OK.
+HRESULT drawInClientArea(WindowsScreen& screen, LPDIRECTDRAWSURFACE picture, const POINT& origin) {
+  if (screen.canvasTarget.right > screen.canvasTarget.left) {
+    const HRESULT drawn = screen.canvas->Blt(&screen.canvasTarget, picture, &screen.canvasSource,
+                                             DDBLT_WAIT, nullptr);
+    if (drawn != DD_OK) return drawn;
+  }
+  screen.directDraw->WaitForVerticalBlank(DDWAITVB_BLOCKBEGIN, nullptr);
+  RECT whole{0, 0, static_cast<LONG>(screen.canvasWidth), static_cast<LONG>(screen.canvasHeight)};
+  RECT onDesktop{origin.x, origin.y, origin.x + whole.right, origin.y + whole.bottom};
+  return screen.primarySurface->Blt(&onDesktop, screen.canvas, &whole, DDBLT_WAIT, nullptr);
+}
+
+// Restores what a blit found lost; a lost canvas goes, to be made anew.
+// True when the picture survived and the desktop is back, so that drawing
+// again shows the frame.
 bool restoreAfterBlt(WindowsScreen& screen, LPDIRECTDRAWSURFACE picture) {
   bool pictureKept = true;
   for (LPDIRECTDRAWSURFACE surface : screen.pictures) {
@@ -50,6 +88,9 @@ bool restoreAfterBlt(WindowsScreen& screen, LPDIRECTDRAWSURFACE picture) {
       screen.picturesLost = true;
       pictureKept = pictureKept && surface != picture;
     }
+  }
+  if (screen.canvas->IsLost() == DDERR_SURFACELOST) {
+    releaseCanvas(screen);
   }
   if (screen.primarySurface->IsLost() == DDERR_SURFACELOST) {
     const HRESULT restored = screen.primarySurface->Restore();
@@ -80,10 +121,12 @@ bool presentInWindow() {
       !ClientToScreen(window, &origin)) {
     return true;
   }
-  screen.directDraw->WaitForVerticalBlank(DDWAITVB_BLOCKBEGIN, nullptr);
-  if (drawInClientArea(screen, picture, origin, client) == DDERR_SURFACELOST &&
-      restoreAfterBlt(screen, picture)) {
-    drawInClientArea(screen, picture, origin, client);
+  const auto width = static_cast<DWORD>(client.right);
+  const auto height = static_cast<DWORD>(client.bottom);
+  if (canvasFor(screen, width, height) &&
+      drawInClientArea(screen, picture, origin) == DDERR_SURFACELOST &&
+      restoreAfterBlt(screen, picture) && canvasFor(screen, width, height)) {
+    drawInClientArea(screen, picture, origin);
   }
   return true;
 }

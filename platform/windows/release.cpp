@@ -32,6 +32,7 @@ void releaseDirectDraw(WindowsScreen& screen, char* unrestored, std::size_t capa
 // DirectDraw made goes, and the window paints its client area again.
 // A window that is gone has nothing to paint.
 void releaseWindowed(WindowsScreen& screen) {
+  if (screen.canvas != nullptr) screen.canvas->Release();
   for (LPDIRECTDRAWSURFACE picture : screen.pictures) {
     if (picture != nullptr) picture->Release();
   }

@@ -45,6 +45,15 @@ struct WindowsScreen {
   // A picture surface was restored while presenting: its memory holds
   // garbage, to be reported by the next lock.
   bool picturesLost = false;
+  // The client area's image, in system memory: black bars around the
+  // picture's place `canvasTarget`, where the picture's part
+  // `canvasSource` is stretched at every frame. Made at the first frame
+  // and again when the client area's size changes.
+  LPDIRECTDRAWSURFACE canvas = nullptr;
+  DWORD canvasWidth = 0;
+  DWORD canvasHeight = 0;
+  RECT canvasTarget{};
+  RECT canvasSource{};
 };
 
 // The one instance. Its initial values are static data: no code runs at load.
@@ -64,9 +73,9 @@ bool displayHeldElsewhere(HRESULT restoreResult);
 HWND findTopLevelWindow(const char* title, char* foundTitle);
 
 // Gives the locked picture back and shows it in the window, scaled into
-// its client area with black bars around it; drops it at once when the
-// window is hidden, minimised or gone. The next lock hands out the other
-// picture surface.
+// its client area with black bars around it, after waiting for the
+// vertical blank; drops it at once when the window is hidden, minimised or
+// gone. The next lock hands out the other picture surface.
 bool presentInWindow();
 
 // Installed on the taken-over window: swallows WM_PAINT, passes every
