@@ -13,9 +13,9 @@
 
 namespace {
 
-RECT rectOf(const PixelRect& area, LONG left = 0, LONG top = 0) {
-  return RECT{left + area.left, top + area.top, left + area.left + static_cast<LONG>(area.width),
-              top + area.top + static_cast<LONG>(area.height)};
+RECT rectOf(const PixelRect& area) {
+  return RECT{area.left, area.top, area.left + static_cast<LONG>(area.width),
+              area.top + static_cast<LONG>(area.height)};
 }
 
 void releaseCanvas(WindowsScreen& screen) {
