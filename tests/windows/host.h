@@ -92,6 +92,8 @@ Library loadLibrary(const char* path);
 
 extern const char* const windowTitle;
 extern std::atomic<int> paintsSeen;
+// Waits until the window thread has handled every pending paint.
+bool paintsHandled(HWND window);
 // Sent to the host's window: its procedure, on the window's thread, gives
 // it a client area of LOWORD(lParam) x HIWORD(lParam) with its top-left at
 // (LOWORD(wParam), HIWORD(wParam)) of the desktop.
@@ -118,6 +120,7 @@ jint patternPixel(int x, int y);
 
 // --- a screen in the host's window (host_window.cpp) --------------------------------
 
-// Shows pictures in the window, decorated and in its place, for each
-// scaling, moved and resized; releases; sets up again.
+// Shows pictures in the window, decorated and in its place, moved and
+// resized; releases; sets up again; destroys the window while frames run.
+// The window is gone afterwards.
 void runWindowChecks(const Library& library, HWND window, const std::string& workdir);

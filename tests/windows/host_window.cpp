@@ -2,7 +2,8 @@
 // thread at a known place in the virtual desktop, the picture read back
 // from screenshots of the X root window at the client area's place, the
 // window and the desktop's mode left as they are, a moved and resized
-// window followed, a minimised one not blocking, release and a second set-up.
+// window followed, a minimised one not blocking, release and a second
+// set-up, and at last the window destroyed while frames run.
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
@@ -29,10 +30,13 @@ Area clientOnDesktop(HWND window) {
   return Area{origin.x, origin.y, client.right, client.bottom};
 }
 
-// Moves and sizes the window on its own thread, as its toolkit would.
+// Moves and sizes the window on its own thread, as its toolkit would, and
+// waits until the window has painted itself there: its background would
+// otherwise cover frames shown before.
 void placeWindow(HWND window, const Area& client) {
   SendMessageA(window, placeMessage, MAKEWPARAM(client.left, client.top),
                MAKELPARAM(client.width, client.height));
+  check(paintsHandled(window), "the window paints itself at " + text(client));
 }
 
 HostArray* patternPicture(int width, int height) {
@@ -103,6 +107,7 @@ struct WindowLooks {
   char title[128];
   LONG_PTR style;
   ULONG_PTR brush;
+  LONG_PTR procedure;
 };
 
 WindowLooks looksOf(HWND window) {
@@ -110,6 +115,7 @@ WindowLooks looksOf(HWND window) {
   GetWindowTextA(window, looks.title, sizeof looks.title);
   looks.style = GetWindowLongPtrA(window, GWL_STYLE);
   looks.brush = GetClassLongPtrA(window, GCLP_HBRBACKGROUND);
+  looks.procedure = GetWindowLongPtrA(window, GWLP_WNDPROC);
   return looks;
 }
 
@@ -119,6 +125,7 @@ void checkUnchanged(HWND window, const WindowLooks& before, const std::string& w
         when + ": the title is the window's own (" + now.title + ")");
   check(now.style == before.style, when + ": the style is unchanged");
   check(now.brush == before.brush, when + ": the class background is unchanged");
+  check(now.procedure == before.procedure, when + ": the window procedure is the window's own");
   check(GetSystemMetrics(SM_CXSCREEN) == 1024 && GetSystemMetrics(SM_CYSCREEN) == 768,
         when + ": the desktop is still 1024 x 768 (" + std::to_string(GetSystemMetrics(SM_CXSCREEN)) +
             " x " + std::to_string(GetSystemMetrics(SM_CYSCREEN)) + ")");
@@ -184,6 +191,18 @@ void runWindowChecks(const Library& library, HWND window, const std::string& wor
                     "moved and resized to " + text(client) + ", the picture once, centred");
   }
 
+  // Moved only: the same canvas at another place.
+  const Area movedOnly{420, 150, 500, 400};
+  placeWindow(window, movedOnly);
+  client = clientOnDesktop(window);
+  show(2);
+  taken = takeScreenshot(workdir, "window-moved-only", shot);
+  check(taken, "the screenshot after moving the window was taken");
+  if (taken) {
+    checkWindowShot(shot, client, {0, 0, width, height}, {90, 80, width, height},
+                    "moved to " + text(client));
+  }
+
   const int paintsBefore = paintsSeen;
   library.releaseScreen(env, nullptr);
   noException("releasing the screen in the window");
@@ -198,6 +217,7 @@ void runWindowChecks(const Library& library, HWND window, const std::string& wor
   show(30);
   noException("frames into the minimised window");
   SendMessageA(window, WM_SYSCOMMAND, SC_RESTORE, 0);
+  check(paintsHandled(window), "the restored window paints itself");
   client = clientOnDesktop(window);
   show(2);
   taken = takeScreenshot(workdir, "window-aspect", shot);
@@ -210,5 +230,17 @@ void runWindowChecks(const Library& library, HWND window, const std::string& wor
   library.releaseScreen(env, nullptr);
   noException("the second release");
   checkUnchanged(window, before, "after the second release");
+
+  // The window destroyed by its own thread while frames run: they are
+  // dropped, and the release still releases.
+  library.initWindow(env, nullptr, width, height, javaString(windowTitle), 2);
+  noException("a third initWindow, stretch scaling");
+  show(2);
+  SendMessageA(window, WM_CLOSE, 0, 0);
+  check(IsWindow(window) == FALSE, "the window is destroyed");
+  show(10);
+  noException("frames after the window was destroyed");
+  library.releaseScreen(env, nullptr);
+  noException("releasing the screen of a destroyed window");
   checkReleases(jni, "the window's caller");
 }
