@@ -120,6 +120,7 @@ std::vector<double> clockFrames(double framesPerSecond, double refreshHz, int fr
   double now = 1000.25;
   for (int i = 0; i < frames; ++i) {
     now += secondsToNextFrame(pacing, now);
+    frameShown(pacing, now);
     shown.push_back(now);
     now += work;
   }
@@ -154,6 +155,22 @@ INSTANTIATE_TEST_SUITE_P(Rates, ClockRates,
                                            ClockCase{25, 0, 0.001, 25},
                                            // 12 ms of work: 45 a second still fits
                                            ClockCase{45, 60, 0.012, 45}));
+
+// Sleeps that end a little before the refresh they waited for (timers
+// round) must not let the next frame take the same refresh.
+TEST(ClockPacing, AWaitThatEndsEarlyStillUsesItsRefresh) {
+  for (double refreshHz : {0.0, 60.0}) {
+    ClockPacing pacing;
+    setClockPacing(pacing, 60, refreshHz);
+    double now = 50;
+    frameShown(pacing, now);
+    const double first = now;
+    for (int i = 0; i < 60; ++i) {
+      now += secondsToNextFrame(pacing, now) - 0.0004;
+    }
+    EXPECT_NEAR(now - first, 1.0, 0.001) << refreshHz;
+  }
+}
 
 TEST(ClockPacing, NoRateNeverWaits) {
   ClockPacing pacing;

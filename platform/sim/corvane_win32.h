@@ -211,6 +211,7 @@ struct IDirectDrawSurface {
 };
 
 struct IDirectDraw {
+  virtual HRESULT STDMETHODCALLTYPE GetMonitorFrequency(DWORD* frequency) = 0;
   virtual HRESULT STDMETHODCALLTYPE SetCooperativeLevel(HWND window, DWORD flags) = 0;
   virtual HRESULT STDMETHODCALLTYPE SetDisplayMode(DWORD width, DWORD height, DWORD bpp) = 0;
   virtual HRESULT STDMETHODCALLTYPE RestoreDisplayMode() = 0;
@@ -228,3 +229,30 @@ struct IDirectDraw {
 using LPDIRECTDRAW = IDirectDraw*;
 
 HRESULT WINAPI DirectDrawCreate(GUID* driver, LPDIRECTDRAW* directDraw, IUnknown* outer);
+
+// Clocks, timers and the display's settings: a simulated clock that waits
+// advance instead of waiting.
+struct LARGE_INTEGER {
+  long long QuadPart;
+};
+using LPSECURITY_ATTRIBUTES = void*;
+using PTIMERAPCROUTINE = void*;
+constexpr DWORD TIMER_ALL_ACCESS = 0x1F0003;
+constexpr DWORD INFINITE = 0xFFFFFFFFu;
+constexpr DWORD ENUM_CURRENT_SETTINGS = 0xFFFFFFFFu;
+BOOL WINAPI QueryPerformanceCounter(LARGE_INTEGER* count);
+BOOL WINAPI QueryPerformanceFrequency(LARGE_INTEGER* frequency);
+HANDLE WINAPI CreateWaitableTimerExW(LPSECURITY_ATTRIBUTES attributes, const wchar_t* name,
+                                     DWORD flags, DWORD access);
+BOOL WINAPI SetWaitableTimer(HANDLE timer, const LARGE_INTEGER* due, LONG period,
+                             PTIMERAPCROUTINE routine, LPVOID argument, BOOL resume);
+DWORD WINAPI WaitForSingleObject(HANDLE object, DWORD milliseconds);
+BOOL WINAPI CloseHandle(HANDLE object);
+
+// Only the fields the library touches; the real record is larger.
+struct DEVMODEA {
+  WORD dmSize;
+  WORD dmDriverExtra;
+  DWORD dmDisplayFrequency;
+};
+BOOL WINAPI EnumDisplaySettingsA(LPCSTR device, DWORD mode, DEVMODEA* settings);

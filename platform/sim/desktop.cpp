@@ -235,6 +235,7 @@ void WINAPI Sleep(DWORD milliseconds) {
   // Logged, and waited only when a test asks: the simulated display has
   // nothing to wait for.
   logf("Sleep(%u)", static_cast<unsigned>(milliseconds));
+  world().clockTicks += 10000LL * milliseconds;
   if (world().sleepForReal) {
     std::this_thread::sleep_for(std::chrono::milliseconds(milliseconds));
   }

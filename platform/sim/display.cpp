@@ -106,8 +106,10 @@ class SimSurface final : public SimSurfaceBase {
     const HRESULT result = scripted("Flip");
     if (result != DD_OK) return result;
     if (w.locked) return DDERR_SURFACEBUSY;
+    if ((flags & DDFLIP_WAIT) != 0) waitForFlipRefresh();
     w.frontIndex = 1 - w.frontIndex;
     ++w.flips;
+    w.flipTicks.push_back(w.clockTicks);
     return w.flipAfterSwap;
   }
 
@@ -136,6 +138,15 @@ class SimDirectDraw final : public IDirectDraw {
     released = true;
     --world().directDrawObjects;
     return 0;
+  }
+
+  HRESULT GetMonitorFrequency(DWORD* frequency) override {
+    log("GetMonitorFrequency(out)");
+    const HRESULT result = scripted("GetMonitorFrequency");
+    if (result != DD_OK) return result;
+    if (frequency == nullptr) return DDERR_INVALIDPARAMS;
+    *frequency = world().monitorFrequency;
+    return DD_OK;
   }
 
   HRESULT RestoreDisplayMode() override {
@@ -225,7 +236,9 @@ class SimDirectDraw final : public IDirectDraw {
       unsupported("WaitForVerticalBlank other than for the blank's beginning");
     }
     ++world().verticalBlankWaits;
-    return scripted("WaitForVerticalBlank");
+    const HRESULT result = scripted("WaitForVerticalBlank");
+    if (result == DD_OK) waitForFlipRefresh();
+    return result;
   }
 };
 

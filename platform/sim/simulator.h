@@ -127,6 +127,21 @@ int directDrawObjects();
 // with the primary surface's last one).
 int liveSurfaces();
 
+// --- clock --------------------------------------------------------------
+// The display refreshes `hz` times a second (a flip that waits, and the
+// vertical blank, move the clock on to the next refresh); DirectDraw's
+// GetMonitorFrequency reports `monitorFrequency` and the current display
+// settings `settingsFrequency` (0 or 1: the hardware's default, unknown).
+// 60 Hz, reported by both, after reset.
+void setRefresh(double hz, DWORD monitorFrequency, DWORD settingsFrequency);
+// The simulated clock, in seconds from reset; waits (Sleep, timers, flips
+// that wait) move it on instead of waiting.
+double clockSeconds();
+// The clock's time of every flip since reset.
+std::vector<double> flipTimes();
+// Timers made and not closed.
+int openTimers();
+
 // --- call log --------------------------------------------------------------
 const std::vector<std::string>& calls();
 void clearCalls();

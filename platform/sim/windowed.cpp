@@ -213,6 +213,7 @@ HRESULT PlainSurface::Blt(RECT* target, LPDIRECTDRAWSURFACE source, RECT* source
       std::memcpy(pixel, from->own.at(DWORD(sx), DWORD(sy)), bytes);
     }
   }
+  if (isDesktop_ && !fill) world().flipTicks.push_back(world().clockTicks);
   return DD_OK;
 }
 

@@ -102,6 +102,18 @@ struct World {
   std::vector<std::unique_ptr<IDirectDrawClipper>> clippers;
   int verticalBlankWaits = 0;
 
+  // The clock, in 100 ns ticks from the start, which waits move on; the
+  // display's refresh and what DirectDraw and the display settings report
+  // of it (0: not known); the ticks at which each flip showed (and each
+  // frame a screen in a window blitted onto the desktop).
+  long long clockTicks = 0;
+  double refreshHz = 60;
+  DWORD monitorFrequency = 60;
+  DWORD settingsFrequency = 60;
+  std::vector<long long> flipTicks;
+  long long timerDue = -1;
+  int timers = 0;
+
   std::vector<std::string> calls;
   bool recording = true;
   bool echo = false;
@@ -124,6 +136,10 @@ struct StockObject {
   int object;
 };
 extern StockObject stockObjects[8];
+
+// Moves the clock on to the refresh a flip asked for now shows at: the
+// next one (or the one it is at), after the refresh of the last flip.
+void waitForFlipRefresh();
 
 // References left on a surface handed out by CreateSurface.
 int surfaceRefs(const IDirectDrawSurface* surface);

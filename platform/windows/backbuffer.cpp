@@ -58,7 +58,10 @@ bool presentFrame() {
     return presentInWindow();
   }
   screen.backBuffer->Unlock(screen.surfaceDesc.lpSurface);
-  return screen.primarySurface->Flip(nullptr, DDFLIP_WAIT) == DD_OK;
+  waitForFrameTurn();
+  const bool flipped = screen.primarySurface->Flip(nullptr, DDFLIP_WAIT) == DD_OK;
+  frameFlipped();
+  return flipped;
 }
 
 void unlockBackBuffer() {

@@ -1,5 +1,4 @@
-// A screen in a window through DirectDraw's normal cooperative level, and
-// the display's refresh rate and frame pacing.
+// A screen in a window through DirectDraw's normal cooperative level.
 #include "windows_screen.h"
 
 namespace {
@@ -95,7 +94,3 @@ InWindow initWindowed(std::uint32_t width, std::uint32_t height, Scaling scaling
   }
   return {WindowStep::done, depth};
 }
-
-double refreshRate() { return 0; }
-
-void setFrameRate(double) {}

@@ -62,19 +62,24 @@ bool canvasFor(WindowsScreen& screen, DWORD width, DWORD height) {
   return true;
 }
 
-// Stretches the picture into the canvas, waits for the refresh and copies
-// the canvas onto the client area whose top-left is at `origin` on the
-// desktop; the first failing blit's result, or DD_OK.
+// Stretches the picture into the canvas, waits for the frame's turn at the
+// program's rate and for the vertical blank, and copies the canvas onto the
+// client area whose top-left is at `origin` on the desktop; the first
+// failing blit's result, or DD_OK.
 HRESULT drawInClientArea(WindowsScreen& screen, LPDIRECTDRAWSURFACE picture, const POINT& origin) {
   if (screen.canvasTarget.right > screen.canvasTarget.left) {
     const HRESULT drawn = screen.canvas->Blt(&screen.canvasTarget, picture, &screen.canvasSource,
                                              DDBLT_WAIT, nullptr);
     if (drawn != DD_OK) return drawn;
   }
+  waitForFrameTurn();
   screen.directDraw->WaitForVerticalBlank(DDWAITVB_BLOCKBEGIN, nullptr);
   RECT whole{0, 0, static_cast<LONG>(screen.canvasWidth), static_cast<LONG>(screen.canvasHeight)};
   RECT onDesktop{origin.x, origin.y, origin.x + whole.right, origin.y + whole.bottom};
-  return screen.primarySurface->Blt(&onDesktop, screen.canvas, &whole, DDBLT_WAIT, nullptr);
+  const HRESULT shown =
+      screen.primarySurface->Blt(&onDesktop, screen.canvas, &whole, DDBLT_WAIT, nullptr);
+  frameFlipped();
+  return shown;
 }
 
 // Restores what a blit found lost; a lost canvas goes, to be made anew.

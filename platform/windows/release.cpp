@@ -82,6 +82,7 @@ void restoreWindow(WindowsScreen& screen, char* unrestored, std::size_t capacity
 bool releaseScreen(char* unrestored, std::size_t capacity) {
   WindowsScreen& screen = windowsScreen;
   unrestored[0] = '\0';
+  endFramePacing();
   if (screen.windowed) {
     releaseWindowed(screen);
   } else {

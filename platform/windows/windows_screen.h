@@ -5,6 +5,7 @@
 
 #include <corvane_win32.h>
 
+#include "frame/pacing.h"
 #include "platform.h"
 
 // What the Windows platform holds between calls: the DirectDraw objects of
@@ -54,6 +55,10 @@ struct WindowsScreen {
   DWORD canvasHeight = 0;
   RECT canvasTarget{};
   RECT canvasSource{};
+  // Frames at the program's rate: the schedule, and the timer that waits
+  // for a frame's turn (null until a rate is set, or where none can be made).
+  ClockPacing pacing{};
+  HANDLE frameTimer = nullptr;
 };
 
 // The one instance. Its initial values are static data: no code runs at load.
@@ -81,3 +86,11 @@ bool presentInWindow();
 // Installed on the taken-over window: swallows WM_PAINT, passes every
 // other message on to the window's previous procedure.
 LRESULT CALLBACK screenWindowProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
+
+// Waits, without spinning, until the next frame's turn at the rate the
+// program set (at once when none is set). Called before a frame is shown.
+void waitForFrameTurn();
+// A frame was shown: the first one at a new rate sets the schedule's phase.
+void frameFlipped();
+// Closes what pacing frames made.
+void endFramePacing();

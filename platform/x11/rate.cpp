@@ -3,6 +3,7 @@
 #include <X11/Xlib.h>
 #include <X11/extensions/Xrandr.h>
 
+#include <cerrno>
 #include <cmath>
 #include <ctime>
 
@@ -125,7 +126,14 @@ std::uint64_t nextPresentTarget() {
 
 void waitForFrameTurn() {
   const double wait = secondsToNextFrame(rates.byClock, monotonicSeconds());
-  if (wait > 0) pauseMs(static_cast<long>(std::lround(wait * 1000)));
+  if (wait > 0) {
+    const auto nanoseconds = static_cast<long long>(wait * 1e9);
+    timespec remaining{static_cast<time_t>(nanoseconds / 1000000000),
+                       static_cast<long>(nanoseconds % 1000000000)};
+    while (nanosleep(&remaining, &remaining) != 0 && errno == EINTR) {
+    }
+  }
+  frameShown(rates.byClock, monotonicSeconds());
 }
 
 int longestFrameWaitMs() {

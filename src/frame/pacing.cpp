@@ -47,15 +47,24 @@ double secondsToNextFrame(ClockPacing& pacing, double now) {
     return 0;
   }
   if (!pacing.running) {
-    // The first frame sets the refreshes' phase: it is shown at once.
-    pacing.running = true;
-    pacing.epoch = now;
-    dueRefresh(pacing.frames, 0);
-    return 0;
+    return 0;  // the first frame is shown at once, and sets the refreshes' phase
   }
   const double elapsed = (now - pacing.epoch) * pacing.refreshHz;
-  const auto next = static_cast<std::uint64_t>(elapsed < 0 ? 0 : std::floor(elapsed)) + 1;
+  auto next = static_cast<std::uint64_t>(elapsed < 0 ? 0 : std::floor(elapsed)) + 1;
+  // A wait that ended a little early still used up its refresh.
+  if (next <= pacing.lastDue) next = pacing.lastDue + 1;
   const std::uint64_t due = dueRefresh(pacing.frames, next);
+  pacing.lastDue = due;
   const double wait = pacing.epoch + static_cast<double>(due) / pacing.refreshHz - now;
   return wait > 0 ? wait : 0;
+}
+
+void frameShown(ClockPacing& pacing, double now) {
+  if (pacing.framesPerSecond <= 0 || pacing.running) {
+    return;
+  }
+  pacing.running = true;
+  pacing.epoch = now;
+  pacing.lastDue = 0;
+  dueRefresh(pacing.frames, 0);
 }

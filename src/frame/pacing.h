@@ -41,11 +41,17 @@ struct ClockPacing {
   double framesPerSecond = 0;
   double refreshHz = 0;
   double epoch = 0;
+  // The refresh the last frame was due at, counted from `epoch`.
+  std::uint64_t lastDue = 0;
   bool running = false;
 };
 
 void setClockPacing(ClockPacing& pacing, double framesPerSecond, double refreshHz);
 
 // The seconds from `now` until the refresh the next frame is due at; 0 to
-// show it at once (no rate set, or the frame is late).
+// show it at once (no rate set, the first frame, or the frame is late).
 double secondsToNextFrame(ClockPacing& pacing, double now);
+
+// A frame was shown at `now`. The first one since the rate was set puts
+// the refreshes' phase there.
+void frameShown(ClockPacing& pacing, double now);

@@ -240,6 +240,35 @@ TEST(X11Host, WithPresentFramesArePacedByTheDisplaysRefresh) {
   EXPECT_GE(seconds, 60 / 61.0);
 }
 
+// With Present by each present's target refresh, without it by the clock:
+// 30 frames at 20 a second take a second and a half either way, and no
+// rate shows every refresh again (or every frame at once without Present).
+TEST(X11Host, FramesRunAtTheRateTheProgramSets) {
+  ASSERT_NE(takenOver, 0u) << "needs the set-up of the test before";
+  FakeJni jni;
+  jintArray array = jni.array(std::vector<jint>(64 * 64, 0x123456));
+  auto timeFrames = [&](int frames) {
+    Java_Corvane_pixelsToScreen(jni.env(), nullptr, 0, 0, 64, 64, array, 0, 64);
+    const auto start = std::chrono::steady_clock::now();
+    for (int f = 0; f < frames; ++f) {
+      Java_Corvane_pixelsToScreen(jni.env(), nullptr, 0, 0, 64, 64, array, 0, 64);
+    }
+    return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+  };
+  Java_Corvane_setFrameRate(jni.env(), nullptr, 20);
+  ASSERT_EQ(jni.pendingClass(), "");
+  EXPECT_NEAR(timeFrames(30), 1.5, 0.06);
+  Java_Corvane_setFrameRate(jni.env(), nullptr, 0);
+  const double unpaced = timeFrames(30);
+  if (withoutPresent()) {
+    EXPECT_LT(unpaced, 0.25);
+  } else {
+    EXPECT_NEAR(unpaced, 0.5, 0.1);
+    // Xvfb's modes carry no timings: the rate is its Present clock's, 60 Hz.
+    EXPECT_NEAR(Java_Corvane_refreshRate(jni.env(), nullptr), 60, 1.2);
+  }
+}
+
 TEST(X11Host, ThePictureFollowsItsMonitorWhenTheMonitorsChange) {
   ASSERT_NE(takenOver, 0u) << "needs the set-up of the test before";
   Display* d = own();
