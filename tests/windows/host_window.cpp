@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
+#include <atomic>
 #include <string>
 
 #include "host.h"
@@ -103,6 +104,51 @@ void checkWindowShot(const Screenshot& shot, const Area& client, const Area& sou
                             first + ")");
 }
 
+// Presents the picture in a loop on a thread of its own, with a JNI
+// environment of its own, until told to stop: as a program does, so that
+// the window's own paint (after a move or a restore, whenever its thread
+// gets to it) cannot leave the screenshot without a frame after it.
+struct Presenter {
+  const Library* library;
+  HostArray* picture;
+  int width, height;
+  std::atomic<bool> stop{false};
+  std::atomic<int> frames{0};
+  HostJni jni;
+};
+
+DWORD WINAPI presentUntilStopped(LPVOID param) {
+  Presenter& p = *static_cast<Presenter*>(param);
+  initJni(p.jni);
+  while (!p.stop && p.jni.pendingClass.empty()) {
+    p.library->pixelsToScreen(&p.jni.env, nullptr, 0, 0, p.width, p.height, p.picture, 0, p.width);
+    ++p.frames;
+  }
+  return 0;
+}
+
+// Takes the screenshot `name` while a presenting thread shows frames.
+bool screenshotWhilePresenting(const Library& library, HostArray* picture, int width, int height,
+                               const std::string& workdir, const std::string& name,
+                               Screenshot& shot) {
+  Presenter presenter;
+  presenter.library = &library;
+  presenter.picture = picture;
+  presenter.width = width;
+  presenter.height = height;
+  const HANDLE thread = CreateThread(nullptr, 0, presentUntilStopped, &presenter, 0, nullptr);
+  while (presenter.frames < 2) Sleep(5);
+  const bool taken = takeScreenshot(workdir, name, shot);
+  presenter.stop = true;
+  WaitForSingleObject(thread, INFINITE);
+  CloseHandle(thread);
+  check(presenter.jni.pendingClass.empty(),
+        name + ": the presenting thread's frames throw nothing (got '" +
+            presenter.jni.pendingClass + "')");
+  checkReleases(presenter.jni, name + ": the presenting thread");
+  return taken;
+}
+
 struct WindowLooks {
   char title[128];
   LONG_PTR style;
@@ -173,7 +219,7 @@ void runWindowChecks(const Library& library, HWND window, const std::string& wor
   noException("frames in the window");
   checkUnchanged(window, before, "with a screen in the window");
   Screenshot shot;
-  bool taken = takeScreenshot(workdir, "window-integer", shot);
+  bool taken = screenshotWhilePresenting(library, picture, width, height, workdir, "window-integer", shot);
   check(taken, "the screenshot of the picture in the window was taken");
   if (taken) {
     checkWindowShot(shot, client, {0, 0, width, height}, {0, 0, 640, 480},
@@ -184,7 +230,7 @@ void runWindowChecks(const Library& library, HWND window, const std::string& wor
   placeWindow(window, moved);
   client = clientOnDesktop(window);
   show(2);
-  taken = takeScreenshot(workdir, "window-moved", shot);
+  taken = screenshotWhilePresenting(library, picture, width, height, workdir, "window-moved", shot);
   check(taken, "the screenshot after moving and resizing the window was taken");
   if (taken) {
     checkWindowShot(shot, client, {0, 0, width, height}, {90, 80, width, height},
@@ -196,7 +242,7 @@ void runWindowChecks(const Library& library, HWND window, const std::string& wor
   placeWindow(window, movedOnly);
   client = clientOnDesktop(window);
   show(2);
-  taken = takeScreenshot(workdir, "window-moved-only", shot);
+  taken = screenshotWhilePresenting(library, picture, width, height, workdir, "window-moved-only", shot);
   check(taken, "the screenshot after moving the window was taken");
   if (taken) {
     checkWindowShot(shot, client, {0, 0, width, height}, {90, 80, width, height},
@@ -220,7 +266,7 @@ void runWindowChecks(const Library& library, HWND window, const std::string& wor
   check(paintsHandled(window), "the restored window paints itself");
   client = clientOnDesktop(window);
   show(2);
-  taken = takeScreenshot(workdir, "window-aspect", shot);
+  taken = screenshotWhilePresenting(library, picture, width, height, workdir, "window-aspect", shot);
   check(taken, "the screenshot of the second screen in the window was taken");
   if (taken) {
     // 320 x 240 in 500 x 400 keeps its ratio at 500 x 375, 12 rows below the top.
