@@ -161,7 +161,8 @@ std::uint32_t pixel(int x, int y, bool back) {
 bool guardsIntact() {
   World& w = world();
   if (!windowedGuardsIntact()) return false;
-  if (w.buffers[0].memory.empty()) return true;
+  // The flip chain's buffers, while a mode is in force.
+  if (w.buffers[0].memory.empty() || w.depth == 0) return true;
   const std::size_t rowBytes = std::size_t{w.width} * (w.depth / 8);
   for (Buffer& buffer : w.buffers) {
     const std::uint8_t* rows = buffer.rows();
