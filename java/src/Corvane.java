@@ -1,15 +1,3 @@
-import java.io.ByteArrayOutputStream;
-import java.io.IOException;
-import java.io.InputStream;
-import java.nio.file.Files;
-import java.nio.file.Path;
-import java.nio.file.Paths;
-import java.nio.file.StandardCopyOption;
-import java.security.MessageDigest;
-import java.security.NoSuchAlgorithmException;
-import java.util.Arrays;
-import java.util.Locale;
-
 /**
  * Full-screen output through the native library CorvaneNative.
  *
@@ -21,15 +9,24 @@ import java.util.Locale;
  * <p>The methods may be called from any thread. Calls are serialised: while one call runs, a
  * call from another thread waits until it has returned. A call made from inside another on the
  * same thread (a window procedure run during set-up) throws {@link IllegalStateException}.
+ *
+ * <p>This class is for programs written against it, on the class path: it is in {@code
+ * corvane-compat.jar}, which goes beside {@code corvane.jar}. Programs in named packages and
+ * modules use {@code org.corvane.Screen}.
  */
 public final class Corvane {
-  static final String LIBRARY = "CorvaneNative";
-
-  /** Where the native library came from: "java.library.path" or the extracted file. */
-  static String loadedFrom;
-
   static {
-    load();
+    // The library is loaded by the jar's own natives class (org.corvane.internal.Natives, which
+    // finds the native for the platform): once loaded for this class loader, it serves this
+    // class's natives too. By name, so that this class compiles and loads on its own.
+    try {
+      Class.forName("org.corvane.internal.Natives", true, Corvane.class.getClassLoader());
+    } catch (ClassNotFoundException e) {
+      UnsatisfiedLinkError error =
+          new UnsatisfiedLinkError("Corvane needs corvane.jar beside it on the class path");
+      error.initCause(e);
+      throw error;
+    }
   }
 
   private Corvane() {}
@@ -126,119 +123,4 @@ public final class Corvane {
 
   /** Makes sure the native library is loaded (the class's initialiser does it). */
   static void ensureLoaded() {}
-
-  private static void load() {
-    UnsatisfiedLinkError notOnLibraryPath;
-    try {
-      System.loadLibrary(LIBRARY);
-      loadedFrom = "java.library.path";
-      return;
-    } catch (UnsatisfiedLinkError e) {
-      notOnLibraryPath = e; // fall back to the native carried inside the jar
-    }
-    String platform;
-    try {
-      platform = platform();
-    } catch (UnsatisfiedLinkError unsupported) {
-      unsupported.addSuppressed(notOnLibraryPath);
-      throw unsupported;
-    }
-    String file = System.mapLibraryName(LIBRARY);
-    String resource = "/natives/" + platform + "/" + file;
-    try (InputStream in = Corvane.class.getResourceAsStream(resource)) {
-      if (in == null) {
-        UnsatisfiedLinkError error =
-            new UnsatisfiedLinkError(
-                "no " + file + " on java.library.path and none for " + platform + " in the jar");
-        error.addSuppressed(notOnLibraryPath);
-        throw error;
-      }
-      Path target = extract(readAll(in), file);
-      try {
-        System.load(target.toString());
-      } catch (UnsatisfiedLinkError notLoadable) {
-        notLoadable.addSuppressed(notOnLibraryPath);
-        throw notLoadable;
-      }
-      loadedFrom = target.toString();
-    } catch (IOException | NoSuchAlgorithmException e) {
-      UnsatisfiedLinkError error = new UnsatisfiedLinkError("cannot extract " + resource);
-      error.initCause(e);
-      error.addSuppressed(notOnLibraryPath);
-      throw error;
-    }
-  }
-
-  private static byte[] readAll(InputStream in) throws IOException {
-    ByteArrayOutputStream out = new ByteArrayOutputStream(1 << 20);
-    byte[] chunk = new byte[1 << 16];
-    for (int n; (n = in.read(chunk)) != -1; ) {
-      out.write(chunk, 0, n);
-    }
-    return out.toByteArray();
-  }
-
-  /**
-   * Writes the native into a folder of the temporary directory named after its content, or reuses
-   * the copy already there. A loaded DLL cannot be deleted on Windows, so rather than leaving a new
-   * copy behind on every run, every run of the same native shares one.
-   */
-  private static Path extract(byte[] bytes, String file)
-      throws IOException, NoSuchAlgorithmException {
-    byte[] digest = MessageDigest.getInstance("SHA-256").digest(bytes);
-    // Per user, so that users sharing one temporary directory do not share files.
-    String user = System.getProperty("user.name", "user").replaceAll("[^A-Za-z0-9_.-]", "_");
-    StringBuilder name = new StringBuilder("corvane-").append(user).append('-');
-    for (int i = 0; i < 8; i++) {
-      name.append(String.format("%02x", digest[i]));
-    }
-    Path dir = Paths.get(System.getProperty("java.io.tmpdir")).resolve(name.toString());
-    Path target = dir.resolve(file).toAbsolutePath();
-    if (Files.isRegularFile(target) && Arrays.equals(Files.readAllBytes(target), bytes)) {
-      return target;
-    }
-    Files.createDirectories(dir);
-    Path partial = Files.createTempFile(dir, file, ".part");
-    try {
-      Files.write(partial, bytes);
-      Files.move(
-          partial, target, StandardCopyOption.REPLACE_EXISTING, StandardCopyOption.ATOMIC_MOVE);
-    } catch (IOException e) {
-      // Another process may hold the existing copy loaded; it is the same file.
-      Files.deleteIfExists(partial);
-      if (!(Files.isRegularFile(target) && Arrays.equals(Files.readAllBytes(target), bytes))) {
-        throw e;
-      }
-    }
-    return target;
-  }
-
-  /** The jar's name for the running OS and architecture, e.g. "windows-x64". */
-  static String platform() {
-    String os = System.getProperty("os.name", "").toLowerCase(Locale.ROOT);
-    String arch = System.getProperty("os.arch", "").toLowerCase(Locale.ROOT);
-    String name = null;
-    if (os.startsWith("windows")) {
-      if (arch.equals("x86") || arch.equals("i386") || arch.equals("i686")) {
-        name = "windows-x86";
-      } else if (arch.equals("amd64") || arch.equals("x86_64")) {
-        name = "windows-x64";
-      }
-    } else if (os.startsWith("linux")) {
-      if (arch.equals("amd64") || arch.equals("x86_64")) {
-        name = "linux-x64";
-      } else if (arch.equals("aarch64") || arch.equals("arm64")) {
-        name = "linux-aarch64";
-      }
-    }
-    if (name == null) {
-      throw new UnsatisfiedLinkError(
-          "CorvaneNative does not support "
-              + System.getProperty("os.name")
-              + " on "
-              + System.getProperty("os.arch")
-              + "; supported: windows-x86, windows-x64, linux-x64 and linux-aarch64 (X11)");
-    }
-    return name;
-  }
 }

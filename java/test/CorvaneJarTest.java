@@ -4,16 +4,20 @@ import static org.junit.jupiter.api.Assertions.assertTrue;
 
 import java.io.File;
 import org.corvane.Screen;
+import org.corvane.internal.NativeLoader;
 import org.junit.jupiter.api.Test;
 
 /**
- * Run with corvane.jar on the class path and no library path: the native comes out of the jar.
- * Checks only what holds for the product native on any Linux machine, with or without a display.
+ * Run with corvane.jar and corvane-compat.jar on the class path and no library path: the native
+ * comes out of the jar, into the per-user cache (corvane.expectFrom names the folder it must be
+ * loaded from). Checks only what holds for the product native on any Linux machine, with or
+ * without a display.
  */
 class CorvaneJarTest {
   @Test
   void theNativeIsExtractedFromTheJarAndAnswers() {
-    // Both exports answer: a frame before set-up, and a window no desktop has.
+    // Both classes' natives answer: a frame before set-up through Corvane, and a window no
+    // desktop has through Screen.
     IllegalStateException early =
         assertThrows(
             IllegalStateException.class,
@@ -24,14 +28,15 @@ class CorvaneJarTest {
             IllegalStateException.class,
             () -> Screen.takeOver("No Window Bears This Title", 640, 480));
     assertTrue(e.getMessage().contains("\"No Window Bears This Title\""), e.getMessage());
-    String from = Corvane.loadedFrom;
+    String from = NativeLoader.loadedFrom();
     assertTrue(from.endsWith(File.separator + "libCorvaneNative.so"), from);
-    assertTrue(from.startsWith(System.getProperty("java.io.tmpdir")), from);
+    String expected = System.getProperty("corvane.expectFrom");
+    assertTrue(from.startsWith(expected + File.separator), from + " is not in " + expected);
   }
 
   /** The platform the JVM runs on is given as corvane.platform, linux-x64 if not. */
   @Test
   void platformNamesTheRunningSystem() {
-    assertEquals(System.getProperty("corvane.platform", "linux-x64"), Corvane.platform());
+    assertEquals(System.getProperty("corvane.platform", "linux-x64"), NativeLoader.platform());
   }
 }

@@ -1,6 +1,8 @@
 import static org.junit.jupiter.api.Assertions.assertArrayEquals;
 import static org.junit.jupiter.api.Assertions.assertEquals;
 
+import org.corvane.demo.CorvaneDemo;
+import org.corvane.demo.CorvaneImageDemo;
 import org.junit.jupiter.api.Test;
 
 /**

@@ -1,5 +1,7 @@
 import java.io.File;
 import org.corvane.Screen;
+import org.corvane.demo.CorvaneDemo;
+import org.corvane.demo.CorvaneImageDemo;
 
 /**
  * Runs a demo on the simulated display, with the window it takes over, and saves the final

@@ -11,7 +11,7 @@ import javax.imageio.ImageIO;
  */
 public final class SimulatedDisplay {
   static {
-    Corvane.ensureLoaded();
+    org.corvane.internal.Natives.ensureLoaded();
     // Java programs never read the simulation's call log: keep it from growing.
     recordCalls(false);
   }

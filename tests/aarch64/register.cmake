@@ -50,14 +50,16 @@ add_test(NAME aarch64.jvm.nodisplay
   COMMAND env -u DISPLAY ${aarch64_java} -Djava.awt.headless=true ${x11_junit}
           --select-class X11NoDisplayTest)
 # The native extracted from corvane.jar, with no library path, into an empty
-# temporary directory of its own.
-set(aarch64_jar_tmp ${CMAKE_BINARY_DIR}/aarch64-jar-tmp)
+# per-user cache of its own, as a program that uses Corvane and Screen loads it.
+set(aarch64_jar_cache ${CMAKE_BINARY_DIR}/aarch64-jar-cache)
 add_test(NAME aarch64.jvm.jar
-  COMMAND sh -c "rm -rf \"$1\" && mkdir \"$1\" && shift && exec \"$@\"" jar ${aarch64_jar_tmp}
-          ${qemu_run} java -Djava.io.tmpdir=${aarch64_jar_tmp} -Dcorvane.platform=linux-aarch64
+  COMMAND sh -c "rm -rf \"$1\" && mkdir \"$1\" && shift && exec \"$@\"" jar ${aarch64_jar_cache}
+          env XDG_CACHE_HOME=${aarch64_jar_cache}
+          ${qemu_run} java -Dcorvane.expectFrom=${aarch64_jar_cache}/corvane
+          -Dcorvane.platform=linux-aarch64
           -jar /usr/share/java/junit-platform-console-standalone.jar --disable-banner
           --disable-ansi-colors --fail-if-no-tests --details=tree
-          --class-path ${CMAKE_BINARY_DIR}/corvane.jar:${CMAKE_BINARY_DIR}/java/test-classes
+          --class-path ${CMAKE_BINARY_DIR}/corvane.jar:${CMAKE_BINARY_DIR}/corvane-compat.jar:${CMAKE_BINARY_DIR}/java/test-classes
           --select-class CorvaneJarTest)
 
 set_tests_properties(aarch64.cpp aarch64.x11.host aarch64.jvm.screen.plain

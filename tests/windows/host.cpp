@@ -9,9 +9,12 @@
 //                                    window, the takeover, the exceptions,
 //                                    a known frame, two threads presenting
 //                                    at once, a large frame followed by
-//                                    small ones, then a screen in the
-//                                    window (host_window.cpp); for each
-//                                    picture it writes
+//                                    small ones, after the release a
+//                                    set-up and a frame through the exports
+//                                    of org.corvane.internal.Natives, then
+//                                    a screen in the window
+//                                    (host_window.cpp); for each picture it
+//                                    writes
 //                                    WORKDIR/NAME.ready and waits for
 //                                    WORKDIR/NAME.done, a screenshot as raw
 //                                    RGB in NAME.rgb with "W H" in
@@ -152,24 +155,26 @@ HostString* javaString(const char* text) {
 // --- the library's exports ---------------------------------------------------
 
 
-Library loadLibrary(const char* path) {
+// The exports of one Java class: `prefix` is "Java_Corvane_" for the class
+// Corvane, "Java_org_corvane_internal_Natives_" for the module's own natives
+// class. A JVM finds them by these plain names.
+Library loadLibrary(const char* path, const std::string& prefix) {
   Library library;
   const HMODULE module = LoadLibraryA(path);
   if (module == nullptr) {
     std::printf("cannot load %s (error %lu)\n", path, GetLastError());
     std::exit(2);
   }
-  library.initScreen = reinterpret_cast<InitScreen>(
-      reinterpret_cast<void*>(GetProcAddress(module, "Java_Corvane_initScreen")));
-  library.pixelsToScreen = reinterpret_cast<PixelsToScreen>(
-      reinterpret_cast<void*>(GetProcAddress(module, "Java_Corvane_pixelsToScreen")));
-  library.releaseScreen = reinterpret_cast<ReleaseScreen>(
-      reinterpret_cast<void*>(GetProcAddress(module, "Java_Corvane_releaseScreen")));
-  library.initWindow = reinterpret_cast<InitWindow>(
-      reinterpret_cast<void*>(GetProcAddress(module, "Java_Corvane_initWindow")));
+  auto find = [&](const char* name) {
+    return reinterpret_cast<void*>(GetProcAddress(module, (prefix + name).c_str()));
+  };
+  library.initScreen = reinterpret_cast<InitScreen>(find("initScreen"));
+  library.pixelsToScreen = reinterpret_cast<PixelsToScreen>(find("pixelsToScreen"));
+  library.releaseScreen = reinterpret_cast<ReleaseScreen>(find("releaseScreen"));
+  library.initWindow = reinterpret_cast<InitWindow>(find("initWindow"));
   if (library.initScreen == nullptr || library.pixelsToScreen == nullptr ||
       library.releaseScreen == nullptr || library.initWindow == nullptr) {
-    std::printf("the exports are missing from %s\n", path);
+    std::printf("the exports %s* are missing from %s\n", prefix.c_str(), path);
     std::exit(2);
   }
   return library;
@@ -477,7 +482,9 @@ void checkReleases(const HostJni& jni, const std::string& who) {
   check(jni.releasesNotAborted == 0, who + ": arrays are released with JNI_ABORT");
 }
 
-int runCheck(const Library& library, const std::string& workdir) {
+// `named` is the same library through the exports of the module's natives
+// class: the set-up after the release goes through them.
+int runCheck(const Library& library, const Library& named, const std::string& workdir) {
   // A fatal report during the run is printed (the process then ends).
   watchForReport(~UINT_PTR{0});
   HostJni jni;
@@ -690,8 +697,9 @@ int runCheck(const Library& library, const std::string& workdir) {
   library.releaseScreen(env, nullptr);
   check(jni.pendingClass.empty(), "a second release does nothing");
 
-  // And full screen again, with frames shown exactly.
-  library.initScreen(env, nullptr, 640, 480, javaString(windowTitle));
+  // And full screen again, with frames shown exactly, through the exports of
+  // org.corvane.internal.Natives.
+  named.initScreen(env, nullptr, 640, 480, javaString(windowTitle));
   check(jni.pendingClass.empty(), "a second set-up after the release succeeds (got '" +
                                       jni.pendingClass + "': " + jni.pendingMessage + ")");
   jni.pendingClass.clear();
@@ -707,14 +715,14 @@ int runCheck(const Library& library, const std::string& workdir) {
       }
     }
     for (int f = 0; f < 2; ++f) {
-      library.pixelsToScreen(env, nullptr, 0, 0, again.width, again.height, pixels, 0, again.width);
+      named.pixelsToScreen(env, nullptr, 0, 0, again.width, again.height, pixels, 0, again.width);
     }
     check(jni.pendingClass.empty(), "a frame after the second set-up is accepted");
     taken = takeScreenshot(workdir, "again", shot);
     check(taken, "the screenshot after the second set-up was taken");
     if (taken) checkPicture(compare(shot, again), "the frame after the second set-up");
   }
-  library.releaseScreen(env, nullptr);
+  named.releaseScreen(env, nullptr);
   check(jni.pendingClass.empty(), "the last release throws nothing");
   checkReleases(jni, "the caller");
 
@@ -741,10 +749,11 @@ int runFatal(const Library& library) {
 
 int main(int argc, char** argv) {
   if (argc >= 4 && std::strcmp(argv[1], "check") == 0) {
-    return runCheck(loadLibrary(argv[2]), argv[3]);
+    return runCheck(loadLibrary(argv[2], "Java_Corvane_"),
+                    loadLibrary(argv[2], "Java_org_corvane_internal_Natives_"), argv[3]);
   }
   if (argc >= 3 && std::strcmp(argv[1], "fatal") == 0) {
-    return runFatal(loadLibrary(argv[2]));
+    return runFatal(loadLibrary(argv[2], "Java_Corvane_"));
   }
   std::printf("usage: corvane_host check DLL WORKDIR | fatal DLL\n");
   return 2;

@@ -86,7 +86,10 @@ struct Library {
   InitWindow initWindow = nullptr;
 };
 
-Library loadLibrary(const char* path);
+// The exports of one Java class: `prefix` is "Java_Corvane_" for the class
+// Corvane, "Java_org_corvane_internal_Natives_" for the module's own natives
+// class.
+Library loadLibrary(const char* path, const std::string& prefix);
 
 // --- the host's window, on a thread of its own ----------------------------------
 

@@ -6,6 +6,7 @@ import java.lang.invoke.MethodHandle;
 import java.lang.invoke.MethodHandles;
 import java.lang.invoke.MethodType;
 import java.lang.reflect.UndeclaredThrowableException;
+import org.corvane.internal.Natives;
 
 /**
  * The full screen, driven through the native library CorvaneNative.
@@ -51,9 +52,9 @@ import java.lang.reflect.UndeclaredThrowableException;
  * set-up) throws {@link IllegalStateException}.
  */
 public final class Screen implements AutoCloseable {
-  // The natives belong to Corvane, in the unnamed package, which code in a named package cannot
-  // name. The handles are resolved once; held in static finals they cost nothing per call once
-  // the JIT has compiled the caller.
+  // The natives belong to Natives, in a package of the module that is not exported. The handles
+  // are resolved once; held in static finals they cost nothing per call once the JIT has compiled
+  // the caller.
   private static final MethodHandle INIT_SCREEN;
   private static final MethodHandle PIXELS_TO_SCREEN;
   private static final MethodHandle RELEASE_SCREEN;
@@ -63,8 +64,9 @@ public final class Screen implements AutoCloseable {
 
   static {
     try {
-      Class<?> natives = Class.forName("Corvane", true, Screen.class.getClassLoader());
-      MethodHandles.Lookup lookup = MethodHandles.publicLookup();
+      Class<?> natives = Natives.class;
+      Natives.ensureLoaded();
+      MethodHandles.Lookup lookup = MethodHandles.lookup();
       INIT_SCREEN =
           lookup.findStatic(
               natives,
@@ -95,8 +97,8 @@ public final class Screen implements AutoCloseable {
       SET_FRAME_RATE =
           lookup.findStatic(
               natives, "setFrameRate", MethodType.methodType(void.class, double.class));
-    } catch (ClassNotFoundException | NoSuchMethodException | IllegalAccessException e) {
-      throw new LinkageError("the class Corvane of the Corvane jar is not reachable", e);
+    } catch (NoSuchMethodException | IllegalAccessException e) {
+      throw new LinkageError("the natives of the Corvane jar are not reachable", e);
     }
   }
 

@@ -3,10 +3,11 @@
  * and shows frames of ARGB pixels; {@link org.corvane.ScreenConsumer} shows the frames of any
  * {@link java.awt.image.ImageProducer}, such as a {@link java.awt.image.MemoryImageSource}.
  *
- * <p>Both reach the native library CorvaneNative through the class {@code Corvane} of the
- * unnamed package, which the jar carries beside them and which loads the native for the running
- * platform. Put the jar on the class path: the module system refuses a jar that holds a class of
- * the unnamed package, so it cannot go on the module path.
+ * <p>Both reach the native library CorvaneNative through the module's own natives class, which
+ * loads the native for the running platform from the jar into a folder only the current user can
+ * write (or from the folder the system property {@code corvane.library.path} names). The jar is
+ * the module {@code org.corvane}: it works on the class path (Java 8 and later), on the module
+ * path and in a {@code jlink} image.
  *
  * <p>Calls from several threads are safe and serialised: a second caller waits until the first
  * returns.

@@ -1,3 +1,5 @@
+package org.corvane.demo;
+
 import java.awt.Frame;
 import java.awt.image.MemoryImageSource;
 import org.corvane.Screen;
@@ -7,12 +9,12 @@ import org.corvane.ScreenConsumer;
  * The ImageProducer demo: renders into a {@link MemoryImageSource} and shows its frames through a
  * {@link ScreenConsumer}, as a program that already draws into a MemoryImageSource would.
  *
- * <p>Usage: {@code java CorvaneImageDemo [frames] [seconds]}. Opens and takes over an AWT frame
- * titled "Corvane Demo" as {@link CorvaneDemo} does.
+ * <p>Usage: {@code java org.corvane.demo.CorvaneImageDemo [frames] [seconds]}. Opens and takes
+ * over an AWT frame titled "Corvane Demo" as {@link CorvaneDemo} does.
  */
 public final class CorvaneImageDemo {
-  static final int WIDTH = 320;
-  static final int HEIGHT = 240;
+  public static final int WIDTH = 320;
+  public static final int HEIGHT = 240;
 
   private CorvaneImageDemo() {}
 
@@ -21,7 +23,7 @@ public final class CorvaneImageDemo {
     double hold = args.length > 1 ? Double.parseDouble(args[1]) : 0;
     Frame window = CorvaneDemo.openWindow(CorvaneDemo.TITLE);
 
-    try (Screen screen = Screen.takeOver(CorvaneDemo.TITLE, WIDTH, HEIGHT)) {
+    try (Screen screen = CorvaneDemo.takeOverWhenShown(window, WIDTH, HEIGHT)) {
       run(screen, frames);
       CorvaneDemo.hold(hold);
     }
@@ -30,7 +32,7 @@ public final class CorvaneImageDemo {
   }
 
   /** Shows {@code frames} frames through a MemoryImageSource and prints the frames per second. */
-  static void run(Screen screen, int frames) {
+  public static void run(Screen screen, int frames) {
     int[] pixels = new int[WIDTH * HEIGHT];
     MemoryImageSource source = new MemoryImageSource(WIDTH, HEIGHT, pixels, 0, WIDTH);
     source.setAnimated(true);
@@ -48,7 +50,7 @@ public final class CorvaneImageDemo {
   }
 
   /** One frame: rings of colour spreading from a centre that circles the picture. */
-  static void render(int[] pixels, int width, int height, int frame) {
+  public static void render(int[] pixels, int width, int height, int frame) {
     double angle = frame * 0.05;
     int cx = (int) (width / 2 + width / 4 * Math.cos(angle));
     int cy = (int) (height / 2 + height / 4 * Math.sin(angle));

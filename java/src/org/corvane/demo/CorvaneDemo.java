@@ -1,3 +1,5 @@
+package org.corvane.demo;
+
 import java.awt.Frame;
 import java.awt.Graphics;
 import java.awt.event.KeyAdapter;
@@ -12,13 +14,14 @@ import org.corvane.Screen;
  * screen and the window (where the picture is drawn by AWT); at the end the program leaves full
  * screen before it ends.
  *
- * <p>Usage: {@code java CorvaneDemo [frames] [seconds]}: after the last frame the picture stays on
- * the screen for {@code seconds} (default 0) before the program ends.
+ * <p>Usage: {@code java org.corvane.demo.CorvaneDemo [frames] [seconds]} (or {@code java -jar
+ * corvane.jar [frames] [seconds]}): after the last frame the picture stays on the screen for
+ * {@code seconds} (default 0) before the program ends.
  */
 public final class CorvaneDemo {
-  static final String TITLE = "Corvane Demo";
-  static final int WIDTH = 600;
-  static final int HEIGHT = 440;
+  public static final String TITLE = "Corvane Demo";
+  public static final int WIDTH = 600;
+  public static final int HEIGHT = 440;
 
   private CorvaneDemo() {}
 
@@ -28,7 +31,7 @@ public final class CorvaneDemo {
     Frame window = openWindow(TITLE);
     AtomicBoolean toggle = toggleKey(window);
 
-    Screen screen = Screen.takeOver(TITLE, 640, 480);
+    Screen screen = takeOverWhenShown(window, 640, 480);
     try {
       screen = run(screen, window, frames, toggle);
       hold(hold);
@@ -107,7 +110,7 @@ public final class CorvaneDemo {
   }
 
   /** Shows {@code frames} frames and prints the frames per second. */
-  static void run(Screen screen, int frames) {
+  public static void run(Screen screen, int frames) {
     int[] pixels = new int[WIDTH * HEIGHT];
     long start = System.nanoTime();
     for (int f = 0; f < frames; f++) {
@@ -115,6 +118,29 @@ public final class CorvaneDemo {
       screen.show(WIDTH, HEIGHT, pixels);
     }
     report(frames, start);
+  }
+
+  /**
+   * Takes the window over once the window system shows it under its title, which on a busy
+   * machine can take a while after {@link #openWindow}; gives up after ten seconds.
+   */
+  static Screen takeOverWhenShown(Frame window, int width, int height)
+      throws InterruptedException {
+    long deadline = System.nanoTime() + 10_000_000_000L;
+    for (; ; ) {
+      try {
+        return Screen.takeOver(window.getTitle(), width, height);
+      } catch (IllegalStateException e) {
+        String message = e.getMessage();
+        if (message == null
+            || !message.startsWith("no top-level window is titled")
+            || System.nanoTime() > deadline) {
+          window.dispose();
+          throw e;
+        }
+      }
+      Thread.sleep(50);
+    }
   }
 
   /** Opens a 640x480 AWT frame titled {@code title}, for the library to take over. */
@@ -129,7 +155,7 @@ public final class CorvaneDemo {
   }
 
   /** One frame: moving colour bands, a bouncing square and the frame number. */
-  static void render(int[] pixels, int width, int height, int frame) {
+  public static void render(int[] pixels, int width, int height, int frame) {
     for (int y = 0; y < height; y++) {
       int row = y * width;
       for (int x = 0; x < width; x++) {
