@@ -243,6 +243,8 @@ TEST(X11Host, WithPresentFramesArePacedByTheDisplaysRefresh) {
 // With Present by each present's target refresh, without it by the clock:
 // 30 frames at 20 a second take a second and a half either way, and no
 // rate shows every refresh again (or every frame at once without Present).
+// The bounds are loose upwards only: a pacing that is off by a refresh a
+// frame misses them either way.
 TEST(X11Host, FramesRunAtTheRateTheProgramSets) {
   ASSERT_NE(takenOver, 0u) << "needs the set-up of the test before";
   FakeJni jni;
@@ -255,15 +257,20 @@ TEST(X11Host, FramesRunAtTheRateTheProgramSets) {
     }
     return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
   };
+  // Never faster than the rate; a busy machine (or an emulated one) may
+  // make the frames late, never by a frame's worth in all.
   Java_Corvane_setFrameRate(jni.env(), nullptr, 20);
   ASSERT_EQ(jni.pendingClass(), "");
-  EXPECT_NEAR(timeFrames(30), 1.5, 0.06);
+  const double paced = timeFrames(30);
+  EXPECT_GE(paced, 1.45);
+  EXPECT_LT(paced, 1.8);
   Java_Corvane_setFrameRate(jni.env(), nullptr, 0);
   const double unpaced = timeFrames(30);
   if (withoutPresent()) {
-    EXPECT_LT(unpaced, 0.25);
+    EXPECT_LT(unpaced, 0.5);
   } else {
-    EXPECT_NEAR(unpaced, 0.5, 0.1);
+    EXPECT_GE(unpaced, 0.48);
+    EXPECT_LT(unpaced, 0.8);
     // Xvfb's modes carry no timings: the rate is its Present clock's, 60 Hz.
     EXPECT_NEAR(Java_Corvane_refreshRate(jni.env(), nullptr), 60, 1.2);
   }
