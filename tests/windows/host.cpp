@@ -172,8 +172,11 @@ Library loadLibrary(const char* path, const std::string& prefix) {
   library.pixelsToScreen = reinterpret_cast<PixelsToScreen>(find("pixelsToScreen"));
   library.releaseScreen = reinterpret_cast<ReleaseScreen>(find("releaseScreen"));
   library.initWindow = reinterpret_cast<InitWindow>(find("initWindow"));
+  library.refreshRate = reinterpret_cast<RefreshRate>(find("refreshRate"));
+  library.setFrameRate = reinterpret_cast<SetFrameRate>(find("setFrameRate"));
   if (library.initScreen == nullptr || library.pixelsToScreen == nullptr ||
-      library.releaseScreen == nullptr || library.initWindow == nullptr) {
+      library.releaseScreen == nullptr || library.initWindow == nullptr ||
+      library.refreshRate == nullptr || library.setFrameRate == nullptr) {
     std::printf("the exports %s* are missing from %s\n", prefix.c_str(), path);
     std::exit(2);
   }
@@ -718,6 +721,7 @@ int runCheck(const Library& library, const Library& named, const std::string& wo
       named.pixelsToScreen(env, nullptr, 0, 0, again.width, again.height, pixels, 0, again.width);
     }
     check(jni.pendingClass.empty(), "a frame after the second set-up is accepted");
+    checkFrameRates(library, env, pixels, again.width, again.height, "full screen");
     taken = takeScreenshot(workdir, "again", shot);
     check(taken, "the screenshot after the second set-up was taken");
     if (taken) checkPicture(compare(shot, again), "the frame after the second set-up");

@@ -78,13 +78,23 @@ using PixelsToScreen = void(JNICALL*)(JNIEnv*, jclass, jint, jint, jint, jint, j
                                       jint);
 using ReleaseScreen = void(JNICALL*)(JNIEnv*, jclass);
 using InitWindow = void(JNICALL*)(JNIEnv*, jclass, jint, jint, jstring, jint);
+using RefreshRate = jdouble(JNICALL*)(JNIEnv*, jclass);
+using SetFrameRate = void(JNICALL*)(JNIEnv*, jclass, jdouble);
 
 struct Library {
   InitScreen initScreen = nullptr;
   PixelsToScreen pixelsToScreen = nullptr;
   ReleaseScreen releaseScreen = nullptr;
   InitWindow initWindow = nullptr;
+  RefreshRate refreshRate = nullptr;
+  SetFrameRate setFrameRate = nullptr;
 };
+
+// Checks the refresh rate the library reports and that frames at 30 and
+// at 15 a second come at those rates, one half the other (`where`: full
+// screen or the window).
+void checkFrameRates(const Library& library, JNIEnv* env, HostArray* picture, int width,
+                     int height, const std::string& where);
 
 // The exports of one Java class: `prefix` is "Java_Corvane_" for the class
 // Corvane, "Java_org_corvane_internal_Natives_" for the module's own natives

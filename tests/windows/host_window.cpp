@@ -179,6 +179,38 @@ void checkUnchanged(HWND window, const WindowLooks& before, const std::string& w
 
 }  // namespace
 
+void checkFrameRates(const Library& library, JNIEnv* env, HostArray* picture, int width,
+                     int height, const std::string& where) {
+  const double hz = library.refreshRate(env, nullptr);
+  std::printf("%s: refresh rate %.2f Hz\n", where.c_str(), hz);
+  check(hz >= 30 && hz <= 500, where + ": the refresh rate is a display's (" +
+                                   std::to_string(hz) + " Hz)");
+  // Seconds that 20 frames take at `rate`, after one that starts the schedule.
+  auto timed = [&](double rate) {
+    library.setFrameRate(env, nullptr, rate);
+    library.pixelsToScreen(env, nullptr, 0, 0, width, height, picture, 0, width);
+    LARGE_INTEGER start{}, end{}, frequency{};
+    QueryPerformanceFrequency(&frequency);
+    QueryPerformanceCounter(&start);
+    for (int i = 0; i < 20; ++i) {
+      library.pixelsToScreen(env, nullptr, 0, 0, width, height, picture, 0, width);
+    }
+    QueryPerformanceCounter(&end);
+    const double seconds =
+        double(end.QuadPart - start.QuadPart) / double(frequency.QuadPart);
+    std::printf("%s: 20 frames at %.0f a second in %.3f s\n", where.c_str(), rate, seconds);
+    return seconds;
+  };
+  const double at30 = timed(30);
+  const double at15 = timed(15);
+  library.setFrameRate(env, nullptr, 0);
+  // Never faster than the rate; late frames on a busy machine only slow it.
+  check(at30 >= 20 / 30.0 * 0.97 && at30 < 20 / 30.0 * 1.5,
+        where + ": 20 frames at 30 a second take 2/3 s (" + std::to_string(at30) + ")");
+  check(at15 >= 20 / 15.0 * 0.97 && at15 < 20 / 15.0 * 1.5,
+        where + ": 20 frames at 15 a second take 4/3 s (" + std::to_string(at15) + ")");
+}
+
 void placeClientArea(HWND window, WPARAM wParam, LPARAM lParam) {
   RECT outer{0, 0, LOWORD(lParam), HIWORD(lParam)};
   AdjustWindowRectEx(&outer, static_cast<DWORD>(GetWindowLongPtrA(window, GWL_STYLE)), FALSE,
@@ -217,6 +249,7 @@ void runWindowChecks(const Library& library, HWND window, const std::string& wor
   noException("initWindow of the decorated window, integer scaling");
   show(2);
   noException("frames in the window");
+  checkFrameRates(library, env, picture, width, height, "in the window");
   checkUnchanged(window, before, "with a screen in the window");
   Screenshot shot;
   bool taken = screenshotWhilePresenting(library, picture, width, height, workdir, "window-integer", shot);
