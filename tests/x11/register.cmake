@@ -123,3 +123,7 @@ foreach(wm none openbox)
     COMMAND env "CORVANE_XVFB_MONITORS=${x11_twin_monitors}" ${on_xvfb} 2304x1024x24 ${wm}
             ${x11_java} ${x11_junit} --select-class X11BorderlessTest)
 endforeach()
+# One headless weston at a time: two starting together may race for an X
+# display number.
+set_tests_properties(x11.jvm.xwayland.screen x11.jvm.xwayland.follow x11.jvm.xwayland.window
+  PROPERTIES RESOURCE_LOCK weston)
