@@ -84,6 +84,22 @@ TEST(FramePacing, AFrameLateByARefreshKeepsTheSchedule) {
   EXPECT_EQ(dueRefresh(pacing, 15), 16u);
 }
 
+// Late by three frames (a busy machine): the next frames come at every
+// refresh until the schedule is met again.
+TEST(FramePacing, FramesAFewLateAreMadeUp) {
+  FramePacing pacing;
+  setFramePacing(pacing, 30, 60);
+  EXPECT_EQ(dueRefresh(pacing, 10), 10u);
+  EXPECT_EQ(dueRefresh(pacing, 18), 18u);  // due at 12
+  EXPECT_EQ(dueRefresh(pacing, 19), 19u);  // 14
+  EXPECT_EQ(dueRefresh(pacing, 20), 20u);  // 16
+  EXPECT_EQ(dueRefresh(pacing, 21), 21u);  // 18
+  EXPECT_EQ(dueRefresh(pacing, 22), 22u);  // 20
+  EXPECT_EQ(dueRefresh(pacing, 23), 23u);  // 22
+  EXPECT_EQ(dueRefresh(pacing, 24), 24u);  // 24: on time again
+  EXPECT_EQ(dueRefresh(pacing, 25), 26u);
+}
+
 // A frame that comes far after its due refresh (a stall) is shown at once,
 // and the ones after it keep the spacing from there instead of bunching up
 // to catch up.
@@ -92,9 +108,9 @@ TEST(FramePacing, ALateFrameRestartsTheScheduleFromItself) {
   setFramePacing(pacing, 30, 60);
   EXPECT_EQ(dueRefresh(pacing, 10), 10u);
   EXPECT_EQ(dueRefresh(pacing, 11), 12u);
-  EXPECT_EQ(dueRefresh(pacing, 20), 20u);  // late: due at 14
-  EXPECT_EQ(dueRefresh(pacing, 21), 22u);
-  EXPECT_EQ(dueRefresh(pacing, 23), 24u);
+  EXPECT_EQ(dueRefresh(pacing, 30), 30u);  // late by 8 frames: due at 14
+  EXPECT_EQ(dueRefresh(pacing, 31), 32u);
+  EXPECT_EQ(dueRefresh(pacing, 33), 34u);
 }
 
 TEST(FramePacing, ANewRateStartsAfreshAtTheNextFrame) {

@@ -2,6 +2,13 @@
 
 #include <cmath>
 
+namespace {
+
+// How many frames late a frame may be for the schedule to stay.
+constexpr double catchUpFrames = 4;
+
+}  // namespace
+
 void setFramePacing(FramePacing& pacing, double framesPerSecond, double refreshHz) {
   pacing = FramePacing{};
   if (framesPerSecond > 0 && refreshHz > 0 && std::isfinite(framesPerSecond)) {
@@ -20,10 +27,11 @@ std::uint64_t dueRefresh(FramePacing& pacing, std::uint64_t next) {
   }
   double target = std::floor(pacing.due + 0.5);
   if (target < earliest) {
-    // Late by less than a frame (a refresh missed): keep the schedule, so
-    // that the next frames make the refresh up and the average holds.
-    // Later than that (the program stalled): start again from here.
-    if (earliest - pacing.due >= pacing.refreshesPerFrame) {
+    // Late by a few frames at most (refreshes missed while the machine was
+    // busy): keep the schedule, so that the next frames make the refreshes
+    // up and the average holds. Later than that (the program stalled):
+    // start again from here.
+    if (earliest - pacing.due >= catchUpFrames * pacing.refreshesPerFrame) {
       pacing.due = earliest;
     }
     target = earliest;

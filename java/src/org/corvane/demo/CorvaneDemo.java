@@ -1,39 +1,59 @@
 package org.corvane.demo;
 
+import java.awt.AWTEvent;
 import java.awt.Frame;
-import java.awt.Graphics;
-import java.awt.event.KeyAdapter;
 import java.awt.event.KeyEvent;
-import java.awt.image.BufferedImage;
-import java.util.concurrent.atomic.AtomicBoolean;
+import java.util.concurrent.atomic.AtomicReference;
 import org.corvane.Screen;
 
 /**
- * The demo: takes over an AWT frame titled "Corvane Demo", shows an animated picture with a frame
- * counter, and prints the frames per second it reached. F11 or Alt+Enter switches between full
- * screen and the window (where the picture is drawn by AWT); at the end the program leaves full
- * screen before it ends.
+ * The demo: shows an animated picture with a frame counter in an AWT frame titled "Corvane Demo",
+ * at 60 frames a second whatever the display's refresh rate, and prints the refresh rate and the
+ * frames per second it reached. It starts in a resizable window (the picture scaled with its
+ * aspect ratio); F11 or Alt+Enter switches to exclusive full screen and back, F10 to borderless
+ * full screen (a frame of its own covering the monitor, no mode change) and back, any number of
+ * times. At the end the program leaves whatever screen it shows before it ends.
  *
- * <p>Usage: {@code java org.corvane.demo.CorvaneDemo [frames] [seconds]} (or {@code java -jar
- * corvane.jar [frames] [seconds]}): after the last frame the picture stays on the screen for
- * {@code seconds} (default 0) before the program ends.
+ * <p>Usage: {@code java org.corvane.demo.CorvaneDemo [frames] [seconds] [window|borderless|full]}
+ * (or {@code java -jar corvane.jar ...}): after the last frame the picture stays on the screen
+ * for {@code seconds} (default 0) before the program ends; the last word chooses how it starts
+ * (default window).
  */
 public final class CorvaneDemo {
   public static final String TITLE = "Corvane Demo";
+  /** The title of the borderless frame, which is a frame of its own. */
+  public static final String BORDERLESS_TITLE = "Corvane Demo (borderless)";
   public static final int WIDTH = 600;
   public static final int HEIGHT = 440;
+  /** The picture: the frames are centred in it, black around. */
+  public static final int PICTURE_WIDTH = 640;
+  public static final int PICTURE_HEIGHT = 480;
+  /** The animation's speed, whatever the display refreshes at. */
+  public static final double FRAME_RATE = 60;
+
+  /** How the picture is shown. */
+  enum Mode {
+    WINDOW,
+    BORDERLESS,
+    FULL
+  }
 
   private CorvaneDemo() {}
 
   public static void main(String[] args) throws Exception {
     int frames = args.length > 0 ? Integer.parseInt(args[0]) : 300;
     double hold = args.length > 1 ? Double.parseDouble(args[1]) : 0;
+    Mode mode =
+        args.length > 2 ? Mode.valueOf(args[2].toUpperCase(java.util.Locale.ROOT)) : Mode.WINDOW;
     Frame window = openWindow(TITLE);
-    AtomicBoolean toggle = toggleKey(window);
+    AtomicReference<Mode> asked = switchKeys();
+    System.out.println(
+        "CorvaneDemo: F11 or Alt+Enter: exclusive full screen and back; F10: borderless full"
+            + " screen and back");
 
-    Screen screen = takeOverWhenShown(window, 640, 480);
+    Screen screen = whenShown(window, () -> open(mode));
     try {
-      screen = run(screen, window, frames, toggle);
+      screen = run(screen, mode, frames, asked);
       hold(hold);
     } finally {
       if (screen != null) {
@@ -52,51 +72,74 @@ public final class CorvaneDemo {
     }
   }
 
-  /** Set when F11 or Alt+Enter is pressed in the window. */
-  static AtomicBoolean toggleKey(Frame window) {
-    AtomicBoolean pressed = new AtomicBoolean();
-    window.addKeyListener(
-        new KeyAdapter() {
-          @Override
-          public void keyPressed(KeyEvent e) {
-            if (e.getKeyCode() == KeyEvent.VK_F11
-                || (e.getKeyCode() == KeyEvent.VK_ENTER && e.isAltDown())) {
-              pressed.set(true);
-            }
-          }
-        });
-    return pressed;
+  /**
+   * The mode the keys ask for, in any of the program's windows (the borderless frame too): F11 or
+   * Alt+Enter exclusive full screen, F10 borderless; the same key again goes back to the window.
+   * Null until a key is pressed; the loop takes it.
+   */
+  static AtomicReference<Mode> switchKeys() {
+    AtomicReference<Mode> asked = new AtomicReference<>();
+    java.awt.Toolkit.getDefaultToolkit()
+        .addAWTEventListener(
+            event -> {
+              KeyEvent key = (KeyEvent) event;
+              if (key.getID() != KeyEvent.KEY_PRESSED) {
+                return;
+              }
+              if (key.getKeyCode() == KeyEvent.VK_F11
+                  || (key.getKeyCode() == KeyEvent.VK_ENTER && key.isAltDown())) {
+                asked.set(Mode.FULL);
+              } else if (key.getKeyCode() == KeyEvent.VK_F10) {
+                key.consume(); // F10 would open the window menu
+                asked.set(Mode.BORDERLESS);
+              }
+            },
+            AWTEvent.KEY_EVENT_MASK);
+    return asked;
+  }
+
+  /** Opens the screen of a mode, at the demo's frame rate, and prints the refresh rate. */
+  static Screen open(Mode mode) {
+    Screen screen;
+    switch (mode) {
+      case FULL:
+        screen = Screen.takeOver(TITLE, PICTURE_WIDTH, PICTURE_HEIGHT);
+        break;
+      case BORDERLESS:
+        screen = Screen.openBorderless(BORDERLESS_TITLE, PICTURE_WIDTH, PICTURE_HEIGHT);
+        break;
+      default:
+        screen = Screen.inWindow(TITLE, PICTURE_WIDTH, PICTURE_HEIGHT);
+        break;
+    }
+    screen.setFrameRate(FRAME_RATE);
+    System.out.printf(
+        "CorvaneDemo: %s, the display refreshes at %.2f Hz, frames at %.0f a second%n",
+        mode == Mode.FULL
+            ? "exclusive full screen"
+            : mode == Mode.BORDERLESS ? "borderless full screen" : "in the window",
+        screen.refreshRate(), FRAME_RATE);
+    return screen;
   }
 
   /**
-   * Shows {@code frames} frames, full screen while {@code screen} is open and in the window
-   * otherwise, switching whenever {@code toggle} is set; prints the frames per second. Returns
-   * the screen that is open at the end, or null in the window.
+   * Shows {@code frames} frames, switching the screen's mode whenever a key asks; prints the
+   * frames per second. Returns the screen that is open at the end.
    */
-  static Screen run(Screen screen, Frame window, int frames, AtomicBoolean toggle) {
+  static Screen run(Screen screen, Mode mode, int frames, AtomicReference<Mode> asked) {
     int[] pixels = new int[WIDTH * HEIGHT];
-    BufferedImage windowed = new BufferedImage(WIDTH, HEIGHT, BufferedImage.TYPE_INT_RGB);
     long start = System.nanoTime();
     for (int f = 0; f < frames; f++) {
-      if (toggle.getAndSet(false)) {
-        if (screen != null) {
-          screen.close(); // the window is a window again
-          screen = null;
-        } else {
-          screen = Screen.takeOver(TITLE, 640, 480);
-        }
+      Mode key = asked.getAndSet(null);
+      if (key != null) {
+        Mode next = key == mode ? Mode.WINDOW : key;
+        screen.close();
+        screen = null; // closed: an exception below leaves nothing to close twice
+        screen = open(next);
+        mode = next;
       }
       render(pixels, WIDTH, HEIGHT, f);
-      if (screen != null) {
-        screen.show(WIDTH, HEIGHT, pixels);
-      } else {
-        windowed.setRGB(0, 0, WIDTH, HEIGHT, pixels, 0, WIDTH);
-        Graphics g = window.getGraphics();
-        if (g != null) {
-          g.drawImage(windowed, window.getInsets().left, window.getInsets().top, null);
-          g.dispose();
-        }
-      }
+      screen.show(WIDTH, HEIGHT, pixels);
     }
     report(frames, start);
     return screen;
@@ -121,15 +164,15 @@ public final class CorvaneDemo {
   }
 
   /**
-   * Takes the window over once the window system shows it under its title, which on a busy
+   * Sets the screen up once the window system shows the window under its title, which on a busy
    * machine can take a while after {@link #openWindow}; gives up after ten seconds.
    */
-  static Screen takeOverWhenShown(Frame window, int width, int height)
+  static Screen whenShown(Frame window, java.util.function.Supplier<Screen> setUp)
       throws InterruptedException {
     long deadline = System.nanoTime() + 10_000_000_000L;
     for (; ; ) {
       try {
-        return Screen.takeOver(window.getTitle(), width, height);
+        return setUp.get();
       } catch (IllegalStateException e) {
         String message = e.getMessage();
         if (message == null
@@ -143,10 +186,15 @@ public final class CorvaneDemo {
     }
   }
 
-  /** Opens a 640x480 AWT frame titled {@code title}, for the library to take over. */
+  /** Opens a resizable AWT frame titled {@code title}, 960x720 inside its borders. */
   static Frame openWindow(String title) throws InterruptedException {
     Frame window = new Frame(title);
-    window.setSize(640, 480);
+    window.setBackground(java.awt.Color.BLACK);
+    window.setResizable(true);
+    window.addNotify();
+    java.awt.Insets insets = window.getInsets();
+    window.setSize(960 + insets.left + insets.right, 720 + insets.top + insets.bottom);
+    window.setLocation(100, 100);
     window.setVisible(true);
     // Let the window system create the native window before it is sought.
     java.awt.Toolkit.getDefaultToolkit().sync();

@@ -23,7 +23,8 @@ public final class CorvaneImageDemo {
     double hold = args.length > 1 ? Double.parseDouble(args[1]) : 0;
     Frame window = CorvaneDemo.openWindow(CorvaneDemo.TITLE);
 
-    try (Screen screen = CorvaneDemo.takeOverWhenShown(window, WIDTH, HEIGHT)) {
+    try (Screen screen =
+        CorvaneDemo.whenShown(window, () -> Screen.takeOver(window.getTitle(), WIDTH, HEIGHT))) {
       run(screen, frames);
       CorvaneDemo.hold(hold);
     }
