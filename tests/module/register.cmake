@@ -1,9 +1,9 @@
 # corvane.jar three ways, each with the x86-64 Linux native from the jar on
 # an Xvfb of its own: on the class path (the demo in exclusive full screen,
-# as java -jar runs it), on
-# the module path (tests/module/app, a module that requires org.corvane,
-# shows frames and reads them back), and in a jlink image of that module
-# (the same program, and the demo). Needs the X11 native in the jar.
+# as java -jar runs it), on the module path (tests/module/app, a module that
+# requires org.corvane, shows frames and reads them back), and in a jlink
+# image of that module (the same program, and the demo). Needs the X11
+# native in the jar.
 if(NOT CORVANE_LINUX_X64_LIB)
   return()
 endif()
