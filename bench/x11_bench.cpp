@@ -41,6 +41,7 @@
 #include "fake_jni.h"
 #include "javah/Corvane.h"
 #include "present.h"
+#include "x11_measure.h"
 
 namespace {
 
@@ -50,87 +51,6 @@ constexpr int rounds = 201;  // the first one is warm-up
 constexpr int batch = 20;
 
 using Clock = std::chrono::steady_clock;
-
-Window makeFrame(Display* display) {
-  const int screen = DefaultScreen(display);
-  const Window frame = XCreateSimpleWindow(display, RootWindow(display, screen), 0, 0, 320, 240, 0,
-                                           0, WhitePixel(display, screen));
-  XStoreName(display, frame, "Corvane Bench");
-  const Window content =
-      XCreateSimpleWindow(display, frame, 0, 0, 320, 240, 0, 0, WhitePixel(display, screen));
-  XMapWindow(display, content);
-  XMapWindow(display, frame);
-  XSync(display, False);
-  return frame;
-}
-
-// The library's window: the one child of the content window.
-Window libraryWindow(Display* display, Window frame) {
-  Window root = 0, parent = 0;
-  Window* children = nullptr;
-  unsigned count = 0;
-  XQueryTree(display, frame, &root, &parent, &children, &count);
-  const Window content = count > 0 ? children[0] : 0;
-  if (children != nullptr) XFree(children);
-  XQueryTree(display, content, &root, &parent, &children, &count);
-  const Window child = count > 0 ? children[count - 1] : 0;
-  if (children != nullptr) XFree(children);
-  return child;
-}
-
-// Pins as HotSpot does: the array's own elements, nothing copied (the test
-// environment copies, to catch writes).
-void* JNICALL pinInPlace(JNIEnv*, jarray array, jboolean* isCopy) {
-  if (isCopy != nullptr) *isCopy = JNI_FALSE;
-  return static_cast<FakeIntArray*>(static_cast<jintArray>(array))->elements.data();
-}
-void JNICALL releaseInPlace(JNIEnv*, jarray, void*, jint) {}
-
-// Processor time so far, in seconds: of this process, and of the X server
-// (0 when its pid is not known).
-double ownSeconds() {
-  timespec now{};
-  clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &now);
-  return static_cast<double>(now.tv_sec) + static_cast<double>(now.tv_nsec) / 1e9;
-}
-
-double serverSeconds() {
-  const char* pid = std::getenv("CORVANE_XSERVER_PID");
-  if (pid == nullptr) return 0;
-  std::ifstream stat(std::string("/proc/") + pid + "/stat");
-  std::string line;
-  std::getline(stat, line);
-  // After the command's name in parentheses: fields 3 on; utime and stime
-  // are fields 14 and 15.
-  const std::size_t close = line.rfind(')');
-  if (close == std::string::npos) return 0;
-  std::vector<std::string> fields;
-  std::size_t at = close + 2;
-  while (at < line.size()) {
-    const std::size_t end = line.find(' ', at);
-    fields.push_back(line.substr(at, end - at));
-    if (end == std::string::npos) break;
-    at = end + 1;
-  }
-  if (fields.size() < 13) return 0;
-  const double ticks = std::stod(fields[11]) + std::stod(fields[12]);
-  return ticks / static_cast<double>(sysconf(_SC_CLK_TCK));
-}
-
-// Runs `frames` frames and prints the figures of one line.
-template <typename Frame>
-void timeFrames(const char* name, int frames, Frame frame) {
-  frame();  // the first one does not wait for one before it
-  const double ownBefore = ownSeconds(), serverBefore = serverSeconds();
-  const auto start = Clock::now();
-  for (int f = 0; f < frames; ++f) frame();
-  const double seconds = std::chrono::duration<double>(Clock::now() - start).count();
-  const double own = ownSeconds() - ownBefore, server = serverSeconds() - serverBefore;
-  std::printf(
-      "  %s: %.1f frames per second, processor time per frame %.3f ms (this process) and %.3f "
-      "ms (X server)\n",
-      name, frames / seconds, own * 1000 / frames, server * 1000 / frames);
-}
 
 double median(std::vector<double> values) {
   std::sort(values.begin(), values.end());
@@ -154,7 +74,7 @@ int main(int argc, char** argv) {
   const int screen = DefaultScreen(display);
   const int screenWidth = DisplayWidth(display, screen);
   const int screenHeight = DisplayHeight(display, screen);
-  const Window frame = makeFrame(display);
+  const Window frame = bench::makeFrame(display);
 
   FakeJni jni;
   Java_Corvane_initScreen(jni.env(), nullptr, frameWidth, frameHeight,
@@ -172,7 +92,7 @@ int main(int argc, char** argv) {
                 static_cast<unsigned>(screenHeight));
   XFree(children);
   XSync(display, False);
-  const Window target = libraryWindow(display, frame);
+  const Window target = bench::libraryWindow(display, frame);
 
   // What reaches the screen: the mode times the largest whole scale.
   const int scale = std::min(screenWidth / frameWidth, screenHeight / frameHeight);
@@ -206,11 +126,8 @@ int main(int argc, char** argv) {
   for (jint& p : pixels) p = static_cast<jint>(random());
   jintArray array = jni.array(pixels);
 
-  JNINativeInterface_ inPlace = *jni.env()->functions;
-  inPlace.GetPrimitiveArrayCritical = pinInPlace;
-  inPlace.ReleasePrimitiveArrayCritical = releaseInPlace;
-  JNIEnv frameEnv{};
-  frameEnv.functions = &inPlace;
+  bench::InPlaceJni inPlace(jni);
+  JNIEnv& frameEnv = inPlace.env;
 
   auto ours = [&] {
     for (int f = 0; f < batch; ++f) {
@@ -245,12 +162,12 @@ int main(int argc, char** argv) {
     std::printf("x11 %dx%dx%d paced: a %dx%d frame at scale %d (%dx%d on the screen), %d frames\n",
                 screenWidth, screenHeight, depth, frameWidth, frameHeight, scale, shownWidth,
                 shownHeight, frames);
-    timeFrames("x11paced", frames, [&] {
+    bench::timeFrames("x11paced", frames, [&] {
       Java_Corvane_pixelsToScreen(&frameEnv, nullptr, 0, 0, frameWidth, frameHeight, array, 0,
                                   frameWidth);
     });
     std::uint32_t serial = 0;
-    timeFrames("present", frames, [&] {
+    bench::timeFrames("present", frames, [&] {
       XPresentPixmap(display, target, pixmap, ++serial, None, None, left, top, None, None, None,
                      PresentOptionNone, 0, 0, 0, nullptr, 0);
       XFlush(display);
@@ -305,7 +222,7 @@ int main(int argc, char** argv) {
   std::printf("ratio x11frame%d/put %dx%d = %.2f\n", bitsPerPixel, screenWidth, screenHeight,
               oursMedian / bareMedian);
   // The same frames one after another, for the processor time they take.
-  timeFrames("x11unpaced", 600, [&] {
+  bench::timeFrames("x11unpaced", 600, [&] {
     Java_Corvane_pixelsToScreen(&frameEnv, nullptr, 0, 0, frameWidth, frameHeight, array, 0,
                                 frameWidth);
   });

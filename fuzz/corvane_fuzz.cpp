@@ -1,10 +1,12 @@
-// libFuzzer target: the whole initScreen + pixelsToScreen path over the
-// simulated display, driven by arbitrary bytes. Every call's outcome is
-// checked against what the library documents: the Java exception it leaves
-// pending (or none), the guard bytes around the buffers, and for every frame
-// drawn, every pixel of the screen (the frame converted and centred, black
-// everywhere else). Arrays have exactly the length the input gives, so a
-// read outside one is caught by AddressSanitizer.
+// libFuzzer target: the whole initScreen / initWindow + pixelsToScreen +
+// releaseScreen path over the simulated display, driven by arbitrary bytes.
+// Every call's outcome is checked against what the library documents: the
+// Java exception it leaves pending (or none), the guard bytes around the
+// buffers, for every frame drawn in full screen every pixel of the screen
+// (the frame converted and centred, black everywhere else), and in a window
+// every pixel of its client area on the desktop (window_fuzz.cpp), and after
+// a release that nothing made is left. Arrays have exactly the length the
+// input gives, so a read outside one is caught by AddressSanitizer.
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
@@ -14,35 +16,10 @@
 
 #include "Corvane.h"
 #include "fake_jni.h"
+#include "fuzz.h"
 #include "javah/Corvane.h"
 #include "simulator.h"
 #include "windows_screen.h"
-
-namespace {
-
-class Input {
- public:
-  Input(const std::uint8_t* data, std::size_t size) : data_(data), size_(size) {}
-  bool empty() const { return used_ >= size_; }
-  std::uint8_t byte() { return used_ < size_ ? data_[used_++] : 0; }
-  std::uint16_t u16() { return static_cast<std::uint16_t>(byte() | byte() << 8); }
-  std::int32_t i32() {
-    std::uint32_t value = 0;
-    for (int i = 0; i < 4; ++i) value |= std::uint32_t{byte()} << (8 * i);
-    return static_cast<std::int32_t>(value);
-  }
-  // Mostly small values around the interesting range, sometimes any 32-bit value.
-  std::int32_t dimension() {
-    const std::uint8_t kind = byte();
-    if (kind < 200) return static_cast<std::int32_t>(u16() % 1100) - 50;
-    return i32();
-  }
-
- private:
-  const std::uint8_t* data_;
-  std::size_t size_;
-  std::size_t used_ = 0;
-};
 
 [[noreturn]] void fail(const std::string& what) {
   std::fprintf(stderr, "corvane_fuzz: %s\n", what.c_str());
@@ -70,13 +47,33 @@ std::uint32_t onScreen(std::uint32_t argb, std::uint32_t depth) {
   }
 }
 
+__attribute__((no_sanitize("coverage"))) std::vector<std::uint32_t> frameImage(
+    const std::vector<jint>& pixels, std::int32_t width, std::int32_t height, std::int32_t offset,
+    std::int32_t scansize, std::uint32_t pictureWidth, std::uint32_t pictureHeight,
+    std::uint32_t depth) {
+  std::vector<std::uint32_t> image(std::size_t(pictureWidth) * pictureHeight, 0);
+  const std::uint32_t left = (pictureWidth - std::uint32_t(width)) / 2;
+  const std::uint32_t top = (pictureHeight - std::uint32_t(height)) / 2;
+  for (std::int64_t row = 0; row < height; ++row) {
+    for (std::int64_t x = 0; x < width; ++x) {
+      const std::int64_t index = offset + row * scansize + x;
+      image[(top + std::size_t(row)) * pictureWidth + left + std::size_t(x)] =
+          onScreen(static_cast<std::uint32_t>(pixels[std::size_t(index)]), depth);
+    }
+  }
+  return image;
+}
+
+namespace {
+
 // What pixelsToScreen must report for these arguments, given the mode.
 const char* expectedException(bool setUp, bool nullArray, std::int32_t width, std::int32_t height,
                               std::int32_t offset, std::int32_t scansize, std::int64_t length) {
   if (!setUp) return "java/lang/IllegalStateException";
   if (nullArray) return "java/lang/NullPointerException";
-  const sim::Screen s = sim::screen();
-  if (width < 0 || width > std::int64_t{s.width} || height > std::int64_t{s.height}) {
+  const DisplayState& state = displayState;
+  if (width < 0 || width > std::int64_t{state.modeWidth} ||
+      height > std::int64_t{state.modeHeight}) {
     return "java/lang/IllegalArgumentException";
   }
   for (std::int64_t row = 0; row < height; ++row) {
@@ -124,24 +121,6 @@ void checkBuffers(const Model& model) {
   if (model.backKnown) checkBuffer(s.back, model.back, "back");
 }
 
-// The screen after drawing this frame: converted and centred on black.
-__attribute__((no_sanitize("coverage"))) std::vector<std::uint32_t> frameImage(
-    const std::vector<jint>& pixels, std::int32_t width, std::int32_t height, std::int32_t offset,
-    std::int32_t scansize) {
-  const sim::Screen s = sim::screen();
-  std::vector<std::uint32_t> image(std::size_t(s.width) * s.height, 0);
-  const std::uint32_t left = (s.width - std::uint32_t(width)) / 2;
-  const std::uint32_t top = (s.height - std::uint32_t(height)) / 2;
-  for (std::int64_t row = 0; row < height; ++row) {
-    for (std::int64_t x = 0; x < width; ++x) {
-      const std::int64_t index = offset + row * scansize + x;
-      image[(top + std::size_t(row)) * s.width + left + std::size_t(x)] =
-          onScreen(static_cast<std::uint32_t>(pixels[std::size_t(index)]), s.depth);
-    }
-  }
-  return image;
-}
-
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
@@ -160,15 +139,57 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   if (depthMask & 2) depths.push_back(24);
   if (depthMask & 4 || depths.empty()) depths.push_back(16);
   sim::acceptDepths(depths);
+  // A screen in a window shows at the desktop's depth.
+  sim::desktopMode(1024, 768, depths.front());
   sim::addWindow("Other");
-  sim::addWindow("Game");
+  WindowFuzz window;
+  window.window = sim::addWindow("Game");
 
   bool setUp = false;
+  bool windowed = false;
   bool lossPending = false;  // the chain was lost; the next lock restores it
+  // Of a screen in a window: the desktop's surface lost, with this many
+  // restores still to fail (-1: not lost).
+  int desktopFailing = -1;
+  // Of a screen in a window, the pictures take the flip chain's roles:
+  // front the one shown last, back the one the next lock hands out.
   Model model;
   int calls = 0;
   while (!in.empty() && calls++ < 12) {
     const std::uint8_t action = in.byte();
+    if (std::getenv("CORVANE_FUZZ_TRACE") != nullptr) {
+      static const char* const names[8] = {"initScreen", "frame", "frame", "frame",
+                                           "initWindow", "releaseScreen", "window change",
+                                           "frame"};
+      std::fprintf(stderr, "action %s\n", names[action % 8]);
+    }
+    if (action % 8 == 4) {
+      if (fuzzInitWindow(in, jni, setUp, window)) {
+        setUp = windowed = true;
+        model.front.assign(std::size_t(window.width) * window.height, 0);
+        model.back = model.front;
+        model.frontKnown = model.backKnown = true;
+        desktopFailing = -1;
+      }
+      if (!sim::guardsIntact()) fail("initWindow wrote outside the surfaces");
+      continue;
+    }
+    if (action % 8 == 5) {
+      Java_Corvane_releaseScreen(jni.env(), nullptr);
+      expectPending(jni, "", "releaseScreen");
+      if (sim::directDrawObjects() != 0 || sim::liveSurfaces() != 0 || sim::liveClippers() != 0) {
+        fail("releaseScreen left DirectDraw objects");
+      }
+      setUp = windowed = lossPending = false;
+      model = Model{};
+      // A flip failing while the next screen clears its chain would leave it unclear.
+      sim::failCall("Flip", DD_OK);
+      continue;
+    }
+    if (action % 8 == 6) {
+      fuzzWindowChange(in, window);
+      continue;
+    }
     if (action % 4 == 0) {
       // initScreen: a null title, a title no window bears, or the window's.
       const std::int32_t width = in.dimension();
@@ -213,8 +234,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     }
     const bool lost = setUp && (faults & 0x10) != 0;
     if (lost) sim::loseSurfaces(faults >> 6, DDERR_WRONGMODE);
-    lossPending = lossPending || lost;
-    const bool flipFails = setUp && (faults & 0x20) != 0;
+    // A window's pictures in system memory survive; its desktop is lost.
+    lossPending = !windowed && (lossPending || lost);
+    if (windowed && lost) desktopFailing = faults >> 6;
+    const bool flipFails = !windowed && setUp && (faults & 0x20) != 0;
     sim::failCall("Flip", flipFails ? DDERR_GENERIC : DD_OK);
     jni.failArrayElements = pinFails;
 
@@ -246,16 +269,27 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
       // Locked, perhaps cleared around the frame, but not drawn nor shown.
       model.backKnown = false;
     } else if (*expected == '\0') {
+      const std::uint32_t pictureWidth = displayState.modeWidth;
+      const std::uint32_t pictureHeight = displayState.modeHeight;
       if (height > 0) {
-        model.back = frameImage(pixels, width, height, offset, scansize);
+        model.back = frameImage(pixels, width, height, offset, scansize, pictureWidth,
+                                pictureHeight, DisplayState::depthPreference[displayState.depthCursor]);
         model.backKnown = true;
       }
       if (!flipFails) {
         std::swap(model.front, model.back);
         std::swap(model.frontKnown, model.backKnown);
       }
+      // A frame in a window that can be seen reaches it, unless the desktop
+      // stays lost: each such frame tries one restore.
+      bool reached = windowed && window.seen();
+      if (reached && desktopFailing >= 0) {
+        reached = desktopFailing == 0;
+        desktopFailing = reached ? -1 : desktopFailing - 1;
+      }
+      if (reached && model.frontKnown) checkWindowShows(window, model.front);
     }
-    checkBuffers(model);
+    if (!windowed) checkBuffers(model);
   }
   return 0;
 }

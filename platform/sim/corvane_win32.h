@@ -46,6 +46,9 @@ using HANDLE = HANDLE__*;
 struct RECT {
   LONG left, top, right, bottom;
 };
+struct POINT {
+  LONG x, y;
+};
 struct GUID {
   DWORD data1;
   WORD data2, data3;
@@ -95,6 +98,10 @@ BOOL WINAPI GetWindowRect(HWND window, RECT* rect);
 BOOL WINAPI SetWindowPos(HWND window, HWND insertAfter, int x, int y, int width, int height,
                          UINT flags);
 BOOL WINAPI RedrawWindow(HWND window, const RECT* update, HRGN region, UINT flags);
+BOOL WINAPI GetClientRect(HWND window, RECT* rect);
+BOOL WINAPI ClientToScreen(HWND window, POINT* point);
+BOOL WINAPI IsIconic(HWND window);
+BOOL WINAPI IsWindowVisible(HWND window);
 int WINAPI MessageBoxA(HWND owner, LPCSTR text, LPCSTR caption, UINT flags);
 
 // Process services.
@@ -113,6 +120,7 @@ constexpr HRESULT DDERR_IMPLICITLYCREATED = static_cast<HRESULT>(0x8876024Cu);
 constexpr HRESULT DDERR_WRONGMODE = static_cast<HRESULT>(0x8876024Bu);
 constexpr HRESULT DDERR_EXCLUSIVEMODEALREADYSET = static_cast<HRESULT>(0x88760245u);
 constexpr HRESULT DDERR_OUTOFMEMORY = static_cast<HRESULT>(0x8007000Eu);
+constexpr HRESULT DDERR_INVALIDRECT = static_cast<HRESULT>(0x88760096u);
 
 constexpr DWORD DDSCL_FULLSCREEN = 0x1;
 constexpr DWORD DDSCL_NORMAL = 0x8;
@@ -123,10 +131,17 @@ constexpr DWORD DDSD_WIDTH = 0x4;
 constexpr DWORD DDSD_PITCH = 0x8;
 constexpr DWORD DDSD_BACKBUFFERCOUNT = 0x20;
 constexpr DWORD DDSD_LPSURFACE = 0x800;
+constexpr DWORD DDSD_PIXELFORMAT = 0x1000;
 constexpr DWORD DDSCAPS_BACKBUFFER = 0x4;
 constexpr DWORD DDSCAPS_COMPLEX = 0x8;
 constexpr DWORD DDSCAPS_FLIP = 0x10;
+constexpr DWORD DDSCAPS_OFFSCREENPLAIN = 0x40;
 constexpr DWORD DDSCAPS_PRIMARYSURFACE = 0x200;
+constexpr DWORD DDSCAPS_SYSTEMMEMORY = 0x800;
+constexpr DWORD DDPF_RGB = 0x40;
+constexpr DWORD DDBLT_COLORFILL = 0x400;
+constexpr DWORD DDBLT_WAIT = 0x1000000;
+constexpr DWORD DDWAITVB_BLOCKBEGIN = 0x1;
 constexpr DWORD DDLOCK_WAIT = 0x1;
 constexpr DWORD DDFLIP_WAIT = 0x1;
 
@@ -134,6 +149,17 @@ struct DDSCAPS {
   DWORD dwCaps;
 };
 using LPDDSCAPS = DDSCAPS*;
+
+struct DDPIXELFORMAT {
+  DWORD dwSize;
+  DWORD dwFlags;
+  DWORD dwFourCC;
+  DWORD dwRGBBitCount;
+  DWORD dwRBitMask;
+  DWORD dwGBitMask;
+  DWORD dwBBitMask;
+  DWORD dwRGBAlphaBitMask;
+};
 
 // Only the fields the library touches; the real record is larger.
 struct DDSURFACEDESC {
@@ -144,8 +170,24 @@ struct DDSURFACEDESC {
   LONG lPitch;
   DWORD dwBackBufferCount;
   LPVOID lpSurface;
+  DDPIXELFORMAT ddpfPixelFormat;
   DDSCAPS ddsCaps;
 };
+
+// Only the fields the library touches; the real record is larger.
+struct DDBLTFX {
+  DWORD dwSize;
+  DWORD dwFillColor;
+};
+using LPDDBLTFX = DDBLTFX*;
+
+struct IDirectDrawClipper {
+  virtual HRESULT STDMETHODCALLTYPE SetHWnd(DWORD flags, HWND window) = 0;
+  virtual ULONG STDMETHODCALLTYPE Release() = 0;
+
+  virtual ~IDirectDrawClipper() = default;
+};
+using LPDIRECTDRAWCLIPPER = IDirectDrawClipper*;
 using LPDDSURFACEDESC = DDSURFACEDESC*;
 
 struct IDirectDrawSurface;
@@ -160,6 +202,10 @@ struct IDirectDrawSurface {
   virtual HRESULT STDMETHODCALLTYPE Unlock(LPVOID pixels) = 0;
   virtual HRESULT STDMETHODCALLTYPE Flip(LPDIRECTDRAWSURFACE override, DWORD flags) = 0;
   virtual ULONG STDMETHODCALLTYPE Release() = 0;
+  virtual HRESULT STDMETHODCALLTYPE Blt(RECT* target, LPDIRECTDRAWSURFACE source, RECT* sourceRect,
+                                        DWORD flags, LPDDBLTFX effects) = 0;
+  virtual HRESULT STDMETHODCALLTYPE SetClipper(LPDIRECTDRAWCLIPPER clipper) = 0;
+  virtual HRESULT STDMETHODCALLTYPE IsLost() = 0;
 
   virtual ~IDirectDrawSurface() = default;
 };
@@ -173,6 +219,10 @@ struct IDirectDraw {
   virtual HRESULT STDMETHODCALLTYPE CreateSurface(LPDDSURFACEDESC desc,
                                                   LPDIRECTDRAWSURFACE* surface,
                                                   IUnknown* outer) = 0;
+  virtual HRESULT STDMETHODCALLTYPE CreateClipper(DWORD flags, LPDIRECTDRAWCLIPPER* clipper,
+                                                  IUnknown* outer) = 0;
+  virtual HRESULT STDMETHODCALLTYPE GetDisplayMode(LPDDSURFACEDESC desc) = 0;
+  virtual HRESULT STDMETHODCALLTYPE WaitForVerticalBlank(DWORD flags, HANDLE event) = 0;
 
   virtual ~IDirectDraw() = default;
 };

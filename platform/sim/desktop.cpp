@@ -171,6 +171,38 @@ BOOL WINAPI RedrawWindow(HWND window, const RECT* update, HRGN region, UINT flag
   return TRUE;
 }
 
+BOOL WINAPI GetClientRect(HWND window, RECT* rect) {
+  HWND__& w = windowOf(window, "GetClientRect");
+  logf("GetClientRect(%s)", windowName(window).c_str());
+  if (rect == nullptr || w.destroyed) return FALSE;
+  const RECT client = clientArea(w);
+  *rect = RECT{0, 0, w.iconic ? 0 : client.right - client.left,
+               w.iconic ? 0 : client.bottom - client.top};
+  return TRUE;
+}
+
+BOOL WINAPI ClientToScreen(HWND window, POINT* point) {
+  HWND__& w = windowOf(window, "ClientToScreen");
+  logf("ClientToScreen(%s)", windowName(window).c_str());
+  if (point == nullptr || w.destroyed) return FALSE;
+  const RECT client = clientArea(w);
+  point->x += client.left;
+  point->y += client.top;
+  return TRUE;
+}
+
+BOOL WINAPI IsIconic(HWND window) {
+  HWND__& w = windowOf(window, "IsIconic");
+  logf("IsIconic(%s)", windowName(window).c_str());
+  return !w.destroyed && w.iconic ? TRUE : FALSE;
+}
+
+BOOL WINAPI IsWindowVisible(HWND window) {
+  HWND__& w = windowOf(window, "IsWindowVisible");
+  logf("IsWindowVisible(%s)", windowName(window).c_str());
+  return !w.destroyed && (w.style & WS_VISIBLE) != 0 ? TRUE : FALSE;
+}
+
 BOOL WINAPI ValidateRect(HWND window, const RECT* rect) {
   logf("ValidateRect(%s, %s)", windowName(window).c_str(), rect == nullptr ? "null" : "rect");
   return TRUE;

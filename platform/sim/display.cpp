@@ -10,13 +10,12 @@ using namespace simworld;
 
 namespace {
 
-class SimSurface final : public IDirectDrawSurface {
+class SimSurface final : public SimSurfaceBase {
  public:
   explicit SimSurface(bool isBack) : isBack_(isBack) {}
 
   // References: the primary surface's own; the back buffer's from the
   // chain (given up with the primary surface) and from GetAttachedSurface.
-  int refs = 1;
 
   ULONG Release() override {
     log(isBack_ ? "Release(back buffer)" : "Release(primary)");
@@ -114,6 +113,14 @@ class SimSurface final : public IDirectDrawSurface {
     return w.flipAfterSwap;
   }
 
+  HRESULT Blt(RECT*, LPDIRECTDRAWSURFACE, RECT*, DWORD, LPDDBLTFX) override {
+    unsupported("Blt of a surface of the flip chain");
+  }
+  HRESULT SetClipper(LPDIRECTDRAWCLIPPER) override {
+    unsupported("SetClipper of a surface of the flip chain");
+  }
+  HRESULT IsLost() override { unsupported("IsLost of a surface of the flip chain"); }
+
   void attach(SimSurface* back) { back_ = back; }
 
  private:
@@ -177,6 +184,15 @@ class SimDirectDraw final : public IDirectDraw {
     if (desc == nullptr || surface == nullptr || outer != nullptr) {
       unsupported("CreateSurface without a description or with an outer object");
     }
+    if (desc->dwFlags == DDSD_CAPS && desc->ddsCaps.dwCaps == DDSCAPS_PRIMARYSURFACE) {
+      return createDesktopSurface(desc, surface);
+    }
+    if ((desc->ddsCaps.dwCaps & DDSCAPS_OFFSCREENPLAIN) != 0) {
+      if (desc->ddsCaps.dwCaps != (DDSCAPS_OFFSCREENPLAIN | DDSCAPS_SYSTEMMEMORY)) {
+        unsupported("CreateSurface of an off-screen surface other than in system memory");
+      }
+      return createPictureSurface(desc, surface);
+    }
     logf("CreateSurface(size=%u, flags=%s, caps=%s, backBuffers=%u, null)",
          static_cast<unsigned>(desc->dwSize), hex(desc->dwFlags).c_str(),
          hex(desc->ddsCaps.dwCaps).c_str(), static_cast<unsigned>(desc->dwBackBufferCount));
@@ -207,12 +223,60 @@ class SimDirectDraw final : public IDirectDraw {
     w.surfaces.push_back(std::move(back));
     return DD_OK;
   }
+
+  HRESULT CreateClipper(DWORD flags, LPDIRECTDRAWCLIPPER* clipper, IUnknown* outer) override {
+    return createClipper(flags, clipper, outer);
+  }
+
+  HRESULT GetDisplayMode(LPDDSURFACEDESC desc) override { return getDisplayMode(desc); }
+
+  HRESULT WaitForVerticalBlank(DWORD flags, HANDLE event) override {
+    logf("WaitForVerticalBlank(%s, %s)", hex(flags).c_str(), event == nullptr ? "null" : "event");
+    if (flags != DDWAITVB_BLOCKBEGIN || event != nullptr) {
+      unsupported("WaitForVerticalBlank other than for the blank's beginning");
+    }
+    ++world().verticalBlankWaits;
+    const HRESULT result = scripted("WaitForVerticalBlank");
+    if (result == DD_OK) waitForFlipRefresh();
+    return result;
+  }
 };
 
 }  // namespace
 
+HRESULT simworld::getDisplayMode(LPDDSURFACEDESC desc) {
+  World& w = world();
+  if (desc == nullptr) unsupported("GetDisplayMode without a description");
+  logf("GetDisplayMode(size=%u)", static_cast<unsigned>(desc->dwSize));
+  const HRESULT result = scripted("GetDisplayMode");
+  if (result != DD_OK) return result;
+  if (desc->dwSize != sizeof(DDSURFACEDESC)) return DDERR_INVALIDPARAMS;
+  const bool exclusive = w.depth != 0;
+  const DWORD depth = exclusive ? w.depth : w.desktopDepth;
+  desc->dwFlags = DDSD_WIDTH | DDSD_HEIGHT | DDSD_PITCH | DDSD_PIXELFORMAT;
+  desc->dwWidth = exclusive ? w.width : w.desktopWidth;
+  desc->dwHeight = exclusive ? w.height : w.desktopHeight;
+  desc->lPitch = static_cast<LONG>(desc->dwWidth * (depth / 8));
+  DDPIXELFORMAT& format = desc->ddpfPixelFormat;
+  format = DDPIXELFORMAT{};
+  format.dwSize = sizeof format;
+  format.dwFlags = DDPF_RGB;
+  format.dwRGBBitCount = depth;
+  if (depth >= 24) {
+    format.dwRBitMask = 0xFF0000;
+    format.dwGBitMask = 0xFF00;
+    format.dwBBitMask = 0xFF;
+  } else if (depth == 16) {
+    const bool fiveSixFive = w.desktopGreenMask == 0x7E0;
+    format.dwRBitMask = fiveSixFive ? 0xF800 : 0x7C00;
+    format.dwGBitMask = w.desktopGreenMask;
+    format.dwBBitMask = 0x1F;
+  }
+  return DD_OK;
+}
+
 int simworld::surfaceRefs(const IDirectDrawSurface* surface) {
-  return static_cast<const SimSurface*>(surface)->refs;
+  return static_cast<const SimSurfaceBase*>(surface)->refs;
 }
 
 HRESULT WINAPI DirectDrawCreate(GUID* driver, LPDIRECTDRAW* directDraw, IUnknown* outer) {

@@ -1,5 +1,6 @@
 // The control side of the simulated platform: what the tests set up,
 // script and inspect (simulator.h).
+#include <algorithm>
 #include <cstring>
 
 #include "world.h"
@@ -25,6 +26,7 @@ HWND addWindow(const std::string& title, WNDPROC procedure, int windowClass) {
   window->procedure = procedure;
   window->rect = RECT{40, 30, 40 + 660, 30 + 520};
   window->destroyed = false;
+  window->iconic = false;
   w.classBackgrounds.emplace(windowClass, 0);
   w.windows.push_back(std::move(window));
   return w.windows.back().get();
@@ -38,6 +40,17 @@ LONG_PTR classBackground(HWND window) {
 WNDPROC windowProcedure(HWND window) { return windowOf(window, "windowProcedure").procedure; }
 RECT windowRect(HWND window) { return windowOf(window, "windowRect").rect; }
 void destroyWindow(HWND window) { windowOf(window, "destroyWindow").destroyed = true; }
+RECT clientRect(HWND window) { return clientArea(windowOf(window, "clientRect")); }
+void moveWindow(HWND window, int x, int y, int width, int height) {
+  windowOf(window, "moveWindow").rect = RECT{x, y, x + width, y + height};
+}
+void minimiseWindow(HWND window, bool minimised) {
+  windowOf(window, "minimiseWindow").iconic = minimised;
+}
+void showWindow(HWND window, bool shown) {
+  LONG_PTR& style = windowOf(window, "showWindow").style;
+  style = shown ? (style | WS_VISIBLE) : (style & ~WS_VISIBLE);
+}
 void replaceProcedure(HWND window, WNDPROC procedure) {
   windowOf(window, "replaceProcedure").procedure = procedure;
 }
@@ -69,10 +82,47 @@ void acceptDepths(const std::vector<DWORD>& depths) { world().acceptedDepths = d
 void failCall(const std::string& name, HRESULT result) { world().failures[name] = result; }
 void loseSurfaces(int failingRestores, HRESULT answer) {
   world().lost = true;
+  loseWindowedSurfaces(false);
   world().failingRestores = failingRestores;
   world().restoreAnswer = answer;
 }
 void deliverSetText(bool on) { world().deliverSetText = on; }
+void losePictures() { loseWindowedSurfaces(true); }
+void desktopMode(DWORD width, DWORD height, DWORD depth, DWORD greenMask) {
+  World& w = world();
+  w.desktopWidth = width;
+  w.desktopHeight = height;
+  w.desktopDepth = depth;
+  w.desktopGreenMask = greenMask;
+  w.desktop = Pixels{};  // made anew, at this mode, with the next primary surface
+}
+std::uint32_t desktopPixel(int x, int y) {
+  Pixels& d = world().desktop;
+  if (d.buffer.memory.empty() || x < 0 || y < 0 || DWORD(x) >= d.width || DWORD(y) >= d.height) {
+    unsupported(format("desktopPixel(%d, %d) outside the desktop", x, y));
+  }
+  const std::uint8_t* p = d.at(DWORD(x), DWORD(y));
+  switch (d.depth) {
+    case 32:
+      return p[0] | p[1] << 8 | p[2] << 16 | std::uint32_t{p[3]} << 24;
+    case 24:
+      return p[0] | p[1] << 8 | p[2] << 16;
+    default:
+      return p[0] | p[1] << 8;
+  }
+}
+void paintClientArea(HWND window, std::uint32_t value) {
+  Pixels& d = world().desktop;
+  const RECT client = clientArea(windowOf(window, "paintClientArea"));
+  for (LONG y = std::max(client.top, LONG{0}); y < std::min(client.bottom, LONG(d.height)); ++y) {
+    for (LONG x = std::max(client.left, LONG{0}); x < std::min(client.right, LONG(d.width)); ++x) {
+      std::uint8_t* p = d.at(DWORD(x), DWORD(y));
+      for (DWORD b = 0; b < d.depth / 8; ++b) p[b] = std::uint8_t(value >> (8 * b));
+    }
+  }
+}
+int liveClippers() { return simworld::liveClippers(); }
+int verticalBlankWaits() { return world().verticalBlankWaits; }
 void failFlipAfterSwap(HRESULT result) { world().flipAfterSwap = result; }
 void sleepForReal(bool on) { world().sleepForReal = on; }
 void delayCall(const std::string& name, int milliseconds) { world().delays[name] = milliseconds; }
@@ -84,7 +134,7 @@ Screen screen() {
   s.height = w.height;
   s.depth = w.depth;
   s.pitch = w.pitch;
-  if (!w.surfaces.empty()) {
+  if (!w.buffers[0].memory.empty()) {
     s.front = w.buffers[w.frontIndex].rows();
     s.back = w.buffers[1 - w.frontIndex].rows();
   }
@@ -110,7 +160,9 @@ std::uint32_t pixel(int x, int y, bool back) {
 
 bool guardsIntact() {
   World& w = world();
-  if (w.surfaces.empty()) return true;
+  if (!windowedGuardsIntact()) return false;
+  // The flip chain's buffers, while a mode is in force.
+  if (w.buffers[0].memory.empty() || w.depth == 0) return true;
   const std::size_t rowBytes = std::size_t{w.width} * (w.depth / 8);
   for (Buffer& buffer : w.buffers) {
     const std::uint8_t* rows = buffer.rows();

@@ -32,6 +32,15 @@ WNDPROC windowProcedure(HWND window);
 RECT windowRect(HWND window);
 // The window is gone: IsWindow answers FALSE, EnumWindows skips it.
 void destroyWindow(HWND window);
+// The window's client area on the desktop: its place less a frame of 10
+// pixels left, right and below and 30 above (640 x 480 at 50, 60 when added).
+RECT clientRect(HWND window);
+// Moves and sizes the window, as its user or program would.
+void moveWindow(HWND window, int x, int y, int width, int height);
+// Minimised: IsIconic answers TRUE, the client area is empty.
+void minimiseWindow(HWND window, bool minimised);
+// Shown or hidden: WS_VISIBLE on or off.
+void showWindow(HWND window, bool shown);
 // Installs another procedure on the window, as a program subclassing it
 // would, without going through the library.
 void replaceProcedure(HWND window, WNDPROC procedure);
@@ -57,7 +66,9 @@ void acceptDepths(const std::vector<DWORD>& depths);
 // Every later call of the named platform function or method fails with
 // `result` ("DirectDrawCreate", "SetCooperativeLevel", "SetDisplayMode",
 // "CreateSurface", "GetAttachedSurface", "Lock", "Restore", "Unlock", "Flip",
-// "RestoreDisplayMode"; "SetWindowTextA" and "SetWindowPos" then return FALSE).
+// "RestoreDisplayMode", "CreateClipper", "SetHWnd", "SetClipper",
+// "GetDisplayMode", "Blt", "WaitForVerticalBlank"; "SetWindowTextA" and
+// "SetWindowPos" then return FALSE).
 void failCall(const std::string& name, HRESULT result);
 // Every later Flip swaps the buffers and still reports `result`, as a flip
 // that loses the surface on its way may (failCall("Flip", ...) fails
@@ -70,6 +81,23 @@ void failFlipAfterSwap(HRESULT result);
 // held elsewhere. A restored chain holds garbage.
 // `answer` is what those failing restores return.
 void loseSurfaces(int failingRestores, HRESULT answer = DDERR_WRONGMODE);
+// Loses the off-screen pictures of a screen in a window (with the
+// desktop's surface), as surfaces in video memory are lost; loseSurfaces
+// loses only the desktop's surface of a screen in a window, as a mode
+// change does, and leaves its pictures in system memory.
+void losePictures();
+// The desktop's mode, which a screen in a window shows on (1024 x 768 at
+// 32 bits after reset); `greenMask` tells 5:6:5 (0x7E0) from 5:5:5 (0x3E0)
+// at 16 bits. The desktop is made anew with the next primary surface.
+void desktopMode(DWORD width, DWORD height, DWORD depth, DWORD greenMask = 0x7E0);
+// A pixel of the desktop, read at its depth as pixel() reads the screen.
+// Before anything is drawn the desktop is 0x5A in every byte.
+std::uint32_t desktopPixel(int x, int y);
+// Paints the window's client area on the desktop with `value` (at the
+// desktop's depth), as the window's own paint of its background would.
+void paintClientArea(HWND window, std::uint32_t value);
+int liveClippers();
+int verticalBlankWaits();
 // Whether Sleep really waits (it only logs after reset).
 void sleepForReal(bool on);
 // Every later call of the named platform function ("GetWindowTextA", once

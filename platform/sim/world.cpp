@@ -3,6 +3,7 @@
 #include <unistd.h>
 
 #include <chrono>
+#include <cstring>
 #include <cstdarg>
 #include <cstdio>
 #include <cstdlib>
@@ -94,5 +95,42 @@ std::string windowName(HWND window) {
 }
 
 StockObject stockObjects[8] = {{0}, {1}, {2}, {3}, {4}, {5}, {6}, {7}};
+
+void Pixels::make(DWORD w, DWORD h, DWORD bits) {
+  width = w;
+  height = h;
+  depth = bits;
+  pitch = static_cast<LONG>(w * (bits / 8)) + rowPadding;
+  buffer.memory.assign(guardBytes * 2 + std::size_t(pitch) * h, guardByte);
+  fillRows(garbageByte);
+}
+
+void Pixels::fillRows(std::uint8_t byte) {
+  for (DWORD row = 0; row < height; ++row) {
+    std::memset(at(0, row), byte, std::size_t{width} * (depth / 8));
+  }
+}
+
+bool Pixels::guardsIntact() {
+  if (buffer.memory.empty()) return true;
+  const std::uint8_t* rows = buffer.rows();
+  for (std::size_t i = 0; i < guardBytes; ++i) {
+    if (buffer.memory[i] != guardByte || rows[std::size_t(pitch) * height + i] != guardByte) {
+      return false;
+    }
+  }
+  for (DWORD row = 0; row < height; ++row) {
+    const std::uint8_t* padding = at(width, row);
+    for (LONG i = 0; i < rowPadding; ++i) {
+      if (padding[i] != guardByte) return false;
+    }
+  }
+  return true;
+}
+
+RECT clientArea(const HWND__& window) {
+  return RECT{window.rect.left + frameLeft, window.rect.top + frameTop,
+              window.rect.right - frameRight, window.rect.bottom - frameBottom};
+}
 
 }  // namespace simworld

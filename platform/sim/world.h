@@ -1,6 +1,7 @@
 // The simulated Win32's own state and helpers, shared by its files:
 // desktop.cpp (the window manager and the process services), display.cpp
-// (DirectDraw) and simulator.cpp (the control side the tests use).
+// (DirectDraw's flip chain), windowed.cpp (DirectDraw's normal cooperative
+// level) and simulator.cpp (the control side the tests use).
 #pragma once
 
 #include <corvane_win32.h>
@@ -21,6 +22,7 @@ struct HWND__ {
   WNDPROC procedure;
   RECT rect;
   bool destroyed;
+  bool iconic;
 };
 
 namespace simworld {
@@ -39,6 +41,29 @@ struct Buffer {
   std::vector<std::uint8_t> memory;
   std::uint8_t* rows() { return memory.data() + guardBytes; }
 };
+
+// Rows of `width` pixels of `depth` bits, `pitch` bytes apart, with guard
+// bytes around them and in each row's padding.
+struct Pixels {
+  DWORD width = 0, height = 0, depth = 0;
+  LONG pitch = 0;
+  Buffer buffer;
+  // Guard bytes everywhere, garbage in the rows.
+  void make(DWORD w, DWORD h, DWORD bits);
+  void fillRows(std::uint8_t byte);
+  std::uint8_t* at(DWORD x, DWORD y) {
+    return buffer.rows() + std::size_t(pitch) * y + std::size_t(x) * (depth / 8);
+  }
+  bool guardsIntact();
+};
+
+// What every simulated surface shares: its references.
+struct SimSurfaceBase : IDirectDrawSurface {
+  int refs = 1;
+};
+
+// The window's frame around its client area, in pixels.
+constexpr LONG frameLeft = 10, frameTop = 30, frameRight = 10, frameBottom = 10;
 
 
 struct World {
@@ -69,9 +94,18 @@ struct World {
   std::vector<std::unique_ptr<IDirectDraw>> directDraws;
   std::vector<std::unique_ptr<IDirectDrawSurface>> surfaces;
 
+  // The desktop in the normal cooperative level: its mode, and its memory
+  // once a primary surface was made of it.
+  DWORD desktopWidth = 1024, desktopHeight = 768, desktopDepth = 32;
+  DWORD desktopGreenMask = 0x7E0;  // of 16 bits: 5:6:5, or 0x3E0 for 5:5:5
+  Pixels desktop;
+  std::vector<std::unique_ptr<IDirectDrawClipper>> clippers;
+  int verticalBlankWaits = 0;
+
   // The clock, in 100 ns ticks from the start, which waits move on; the
   // display's refresh and what DirectDraw and the display settings report
-  // of it (0: not known); the ticks at which each flip showed.
+  // of it (0: not known); the ticks at which each flip showed (and each
+  // frame a screen in a window blitted onto the desktop).
   long long clockTicks = 0;
   double refreshHz = 60;
   DWORD monitorFrequency = 60;
@@ -109,5 +143,19 @@ void waitForFlipRefresh();
 
 // References left on a surface handed out by CreateSurface.
 int surfaceRefs(const IDirectDrawSurface* surface);
+
+// The mode in force (exclusive) or the desktop's, with its pixel format.
+HRESULT getDisplayMode(LPDDSURFACEDESC desc);
+// windowed.cpp: the surfaces and clipper of the normal cooperative level.
+HRESULT createDesktopSurface(LPDDSURFACEDESC desc, LPDIRECTDRAWSURFACE* surface);
+HRESULT createPictureSurface(LPDDSURFACEDESC desc, LPDIRECTDRAWSURFACE* surface);
+HRESULT createClipper(DWORD flags, LPDIRECTDRAWCLIPPER* clipper, IUnknown* outer);
+int liveClippers();
+// Loses the desktop's primary surface (and, if `pictures`, the pictures
+// too, as surfaces in video memory would be).
+void loseWindowedSurfaces(bool pictures);
+bool windowedGuardsIntact();
+// world.cpp: the window's client area on the desktop.
+RECT clientArea(const HWND__& window);
 
 }  // namespace simworld

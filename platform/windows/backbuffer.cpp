@@ -1,27 +1,32 @@
-// Locking, restoring, unlocking and flipping the flip chain.
+// Locking, restoring, unlocking and presenting the buffer the core draws
+// into: the back buffer of the full-screen flip chain, or the picture
+// surface of a screen in a window whose turn it is.
 #include "windows_screen.h"
 
-namespace {
-
-// Pause between restores while the flip chain stays lost (while another
-// program holds the display), so that waiting costs next to no processor time.
-constexpr DWORD lostSurfacePauseMs = 10;
-
-// Restore answers that mean the display is still held by someone else (a
-// mode of another program's, its exclusive mode, our window inactive):
-// wait and try again. Any other failure will not go away by waiting.
 bool displayHeldElsewhere(HRESULT restoreResult) {
   return restoreResult == DDERR_WRONGMODE || restoreResult == DDERR_SURFACELOST ||
          restoreResult == DDERR_NOEXCLUSIVEMODE || restoreResult == DDERR_EXCLUSIVEMODEALREADYSET;
+}
+
+namespace {
+
+// The surface the core draws into now.
+LPDIRECTDRAWSURFACE drawnSurface(const WindowsScreen& screen) {
+  return screen.windowed ? screen.pictures[screen.nextPicture] : screen.backBuffer;
 }
 
 }  // namespace
 
 bool lockBackBuffer(LockedBuffer& locked) {
   WindowsScreen& screen = windowsScreen;
+  const LPDIRECTDRAWSURFACE surface = drawnSurface(screen);
+  // The back buffer was created implicitly with the flip chain: DirectDraw
+  // refuses to restore it alone, and restores it with the primary surface.
+  // A picture surface of a window is restored by itself.
+  const LPDIRECTDRAWSURFACE restorable = screen.windowed ? surface : screen.primarySurface;
   screen.surfaceDesc.dwSize = sizeof(DDSURFACEDESC);
   screen.surfaceDesc.dwFlags = DDSD_PITCH;
-  HRESULT result = screen.backBuffer->Lock(nullptr, &screen.surfaceDesc, DDLOCK_WAIT, nullptr);
+  HRESULT result = surface->Lock(nullptr, &screen.surfaceDesc, DDLOCK_WAIT, nullptr);
   bool restoring = false;
   while (result != DD_OK) {
     if (result != DDERR_SURFACELOST) {
@@ -30,26 +35,28 @@ bool lockBackBuffer(LockedBuffer& locked) {
     if (restoring) {
       Sleep(lostSurfacePauseMs);
     }
-    // The back buffer was created implicitly with the flip chain: DirectDraw
-    // refuses to restore it alone, and restores it with the primary surface.
-    const HRESULT restored = screen.primarySurface->Restore();
+    const HRESULT restored = restorable->Restore();
     if (restored != DD_OK && !displayHeldElsewhere(restored)) {
       return false;
     }
     restoring = true;
-    result = screen.backBuffer->Lock(nullptr, &screen.surfaceDesc, DDLOCK_WAIT, nullptr);
+    result = surface->Lock(nullptr, &screen.surfaceDesc, DDLOCK_WAIT, nullptr);
   }
   locked.pixels = static_cast<std::uint8_t*>(screen.surfaceDesc.lpSurface);
   locked.pitch = screen.surfaceDesc.lPitch;
   locked.width = screen.surfaceDesc.dwWidth;
   locked.height = screen.surfaceDesc.dwHeight;
   // Restored memory holds garbage.
-  locked.contentLost = restoring;
+  locked.contentLost = restoring || screen.picturesLost;
+  screen.picturesLost = false;
   return true;
 }
 
 bool presentFrame() {
   WindowsScreen& screen = windowsScreen;
+  if (screen.windowed) {
+    return presentInWindow();
+  }
   screen.backBuffer->Unlock(screen.surfaceDesc.lpSurface);
   waitForFrameTurn();
   const bool flipped = screen.primarySurface->Flip(nullptr, DDFLIP_WAIT) == DD_OK;
@@ -57,4 +64,7 @@ bool presentFrame() {
   return flipped;
 }
 
-void unlockBackBuffer() { windowsScreen.backBuffer->Unlock(windowsScreen.surfaceDesc.lpSurface); }
+void unlockBackBuffer() {
+  const WindowsScreen& screen = windowsScreen;
+  drawnSurface(screen)->Unlock(screen.surfaceDesc.lpSurface);
+}

@@ -1,8 +1,96 @@
 // A screen in a window through DirectDraw's normal cooperative level.
 #include "windows_screen.h"
 
-bool findWindow(const char*) { return false; }
+namespace {
 
-InWindow initWindowed(std::uint32_t, std::uint32_t, Scaling, const std::uint32_t*) {
-  return {WindowStep::open, 0};
+// The index in `depths` of the desktop's pixel format, or the index of the
+// terminating 0 when the core cannot write it: 32 and 24 bits must be
+// 8:8:8 RGB, 16 bits 5:6:5 (a 5:5:5 desktop also reports 16 bits).
+std::size_t depthOfDesktop(const DDPIXELFORMAT& format, const std::uint32_t* depths) {
+  const DWORD bits = format.dwRGBBitCount;
+  const bool rgb = (format.dwFlags & DDPF_RGB) != 0;
+  const bool trueColour = format.dwRBitMask == 0xFF0000 && format.dwGBitMask == 0xFF00 &&
+                          format.dwBBitMask == 0xFF;
+  const bool highColour =
+      format.dwRBitMask == 0xF800 && format.dwGBitMask == 0x7E0 && format.dwBBitMask == 0x1F;
+  const bool known = rgb && (((bits == 32 || bits == 24) && trueColour) || (bits == 16 && highColour));
+  std::size_t index = 0;
+  while (depths[index] != 0 && !(known && depths[index] == bits)) {
+    ++index;
+  }
+  return index;
+}
+
+}  // namespace
+
+bool findWindow(const char* title) {
+  WindowsScreen& screen = windowsScreen;
+  char foundTitle[512];
+  const HWND window = findTopLevelWindow(title, foundTitle);
+  if (window == nullptr) {
+    return false;
+  }
+  screen.targetWindow = window;
+  screen.windowed = true;
+  return true;
+}
+
+InWindow initWindowed(std::uint32_t width, std::uint32_t height, Scaling scaling,
+                      const std::uint32_t* depths) {
+  WindowsScreen& screen = windowsScreen;
+  screen.pictureWidth = width;
+  screen.pictureHeight = height;
+  screen.scaling = scaling;
+  screen.nextPicture = 0;
+  if (DirectDrawCreate(nullptr, &screen.directDraw, nullptr) != DD_OK) {
+    screen.directDraw = nullptr;
+    return {WindowStep::open, 0};
+  }
+  if (screen.directDraw->SetCooperativeLevel(screen.targetWindow, DDSCL_NORMAL) != DD_OK) {
+    return {WindowStep::open, 0};
+  }
+  DDSURFACEDESC mode{};
+  mode.dwSize = sizeof mode;
+  if (screen.directDraw->GetDisplayMode(&mode) != DD_OK) {
+    return {WindowStep::open, 0};
+  }
+  const std::size_t depth = depthOfDesktop(mode.ddpfPixelFormat, depths);
+  if (depths[depth] == 0) {
+    return {WindowStep::depth, depth};
+  }
+
+  // The desktop, drawn into only where the clipper lets through: the
+  // window's visible part.
+  DDSURFACEDESC primary{};
+  primary.dwSize = sizeof primary;
+  primary.dwFlags = DDSD_CAPS;
+  primary.ddsCaps.dwCaps = DDSCAPS_PRIMARYSURFACE;
+  if (screen.directDraw->CreateSurface(&primary, &screen.primarySurface, nullptr) != DD_OK) {
+    screen.primarySurface = nullptr;
+    return {WindowStep::surfaces, depth};
+  }
+  if (screen.directDraw->CreateClipper(0, &screen.clipper, nullptr) != DD_OK) {
+    screen.clipper = nullptr;
+    return {WindowStep::surfaces, depth};
+  }
+  if (screen.clipper->SetHWnd(0, screen.targetWindow) != DD_OK ||
+      screen.primarySurface->SetClipper(screen.clipper) != DD_OK) {
+    return {WindowStep::surfaces, depth};
+  }
+  // The pictures in the desktop's format, in system memory: the core's
+  // rows write them at the processor's speed, and they are never lost with
+  // the display.
+  for (LPDIRECTDRAWSURFACE& picture : screen.pictures) {
+    DDSURFACEDESC desc{};
+    desc.dwSize = sizeof desc;
+    desc.dwFlags = DDSD_CAPS | DDSD_WIDTH | DDSD_HEIGHT;
+    desc.dwWidth = width;
+    desc.dwHeight = height;
+    desc.ddsCaps.dwCaps = DDSCAPS_OFFSCREENPLAIN | DDSCAPS_SYSTEMMEMORY;
+    if (screen.directDraw->CreateSurface(&desc, &picture, nullptr) != DD_OK) {
+      picture = nullptr;
+      return {WindowStep::surfaces, depth};
+    }
+  }
+  return {WindowStep::done, depth};
 }

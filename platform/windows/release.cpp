@@ -1,5 +1,5 @@
 // Leaving full screen: the display, the window and the cursor given back,
-// the DirectDraw objects released.
+// the DirectDraw objects released; leaving a screen in a window.
 #include <cstdio>
 #include <cstring>
 
@@ -26,6 +26,22 @@ void releaseDirectDraw(WindowsScreen& screen, char* unrestored, std::size_t capa
   if (screen.backBuffer != nullptr) screen.backBuffer->Release();
   if (screen.primarySurface != nullptr) screen.primarySurface->Release();
   screen.directDraw->Release();
+}
+
+// A screen in a window changed nothing of the display or the window: what
+// DirectDraw made goes, and the window paints its client area again.
+// A window that is gone has nothing to paint.
+void releaseWindowed(WindowsScreen& screen) {
+  if (screen.canvas != nullptr) screen.canvas->Release();
+  for (LPDIRECTDRAWSURFACE picture : screen.pictures) {
+    if (picture != nullptr) picture->Release();
+  }
+  if (screen.primarySurface != nullptr) screen.primarySurface->Release();
+  if (screen.clipper != nullptr) screen.clipper->Release();
+  if (screen.directDraw != nullptr) screen.directDraw->Release();
+  if (IsWindow(screen.targetWindow)) {
+    RedrawWindow(screen.targetWindow, nullptr, nullptr, RDW_INVALIDATE | RDW_ERASE | RDW_ALLCHILDREN);
+  }
 }
 
 void restoreWindow(WindowsScreen& screen, char* unrestored, std::size_t capacity) {
@@ -67,10 +83,14 @@ bool releaseScreen(char* unrestored, std::size_t capacity) {
   WindowsScreen& screen = windowsScreen;
   unrestored[0] = '\0';
   endFramePacing();
-  releaseDirectDraw(screen, unrestored, capacity);
-  restoreWindow(screen, unrestored, capacity);
-  // The takeover hid the cursor with one ShowCursor(FALSE).
-  ShowCursor(TRUE);
+  if (screen.windowed) {
+    releaseWindowed(screen);
+  } else {
+    releaseDirectDraw(screen, unrestored, capacity);
+    restoreWindow(screen, unrestored, capacity);
+    // The takeover hid the cursor with one ShowCursor(FALSE).
+    ShowCursor(TRUE);
+  }
 
   // A procedure left in place keeps what it needs to pass messages on.
   WindowsScreen fresh;

@@ -27,16 +27,22 @@ BOOL CALLBACK matchWindowTitle(HWND window, LPARAM param) {
 
 }  // namespace
 
-bool takeOverWindow(const char* title) {
-  WindowsScreen& screen = windowsScreen;
+HWND findTopLevelWindow(const char* title, char* foundTitle) {
   WindowSearch search{title, nullptr, {}};
   EnumWindows(matchWindowTitle, reinterpret_cast<LPARAM>(&search));
-  if (search.found == nullptr) {
+  if (search.found != nullptr) {
+    std::memcpy(foundTitle, search.foundTitle, sizeof search.foundTitle);
+  }
+  return search.found;
+}
+
+bool takeOverWindow(const char* title) {
+  WindowsScreen& screen = windowsScreen;
+  const HWND window = findTopLevelWindow(title, screen.originalTitle);
+  if (window == nullptr) {
     return false;
   }
-  const HWND window = search.found;
   screen.targetWindow = window;
-  std::memcpy(screen.originalTitle, search.foundTitle, sizeof screen.originalTitle);
 
   SetWindowTextA(window, "Found Window!");
   SetFocus(window);

@@ -31,6 +31,30 @@ struct WindowsScreen {
   LONG_PTR originalClassBrush = 0;
   RECT originalRect{};
   bool rectKnown = false;
+
+  // A screen in a window (findWindow, initWindowed): the window is only
+  // looked at, never changed. The primary surface is the desktop, clipped
+  // to the window; the picture's two off-screen surfaces are handed out in
+  // turn, `nextPicture` the one the next lock hands out.
+  bool windowed = false;
+  LPDIRECTDRAWCLIPPER clipper = nullptr;
+  LPDIRECTDRAWSURFACE pictures[2]{};
+  int nextPicture = 0;
+  DWORD pictureWidth = 0;
+  DWORD pictureHeight = 0;
+  Scaling scaling = Scaling::aspect;
+  // A picture surface was restored while presenting: its memory holds
+  // garbage, to be reported by the next lock.
+  bool picturesLost = false;
+  // The client area's image, in system memory: black bars around the
+  // picture's place `canvasTarget`, where the picture's part
+  // `canvasSource` is stretched at every frame. Made at the first frame
+  // and again when the client area's size changes.
+  LPDIRECTDRAWSURFACE canvas = nullptr;
+  DWORD canvasWidth = 0;
+  DWORD canvasHeight = 0;
+  RECT canvasTarget{};
+  RECT canvasSource{};
   // Frames at the program's rate: the schedule, and the timer that waits
   // for a frame's turn (null until a rate is set, or where none can be made).
   ClockPacing pacing{};
@@ -39,6 +63,25 @@ struct WindowsScreen {
 
 // The one instance. Its initial values are static data: no code runs at load.
 extern WindowsScreen windowsScreen;
+
+// Pause between restores while a lost surface stays lost (while another
+// program holds the display), so that waiting costs next to no processor time.
+constexpr DWORD lostSurfacePauseMs = 10;
+
+// Whether a Restore answer means that the display is still held by someone
+// else (a mode of another program's, its exclusive mode, our window
+// inactive): wait and try again. Any other failure will not go away by waiting.
+bool displayHeldElsewhere(HRESULT restoreResult);
+
+// The top-level window titled exactly `title` (the first that EnumWindows
+// lists), with its title copied to `foundTitle` (512 bytes); null if none.
+HWND findTopLevelWindow(const char* title, char* foundTitle);
+
+// Gives the locked picture back and shows it in the window, scaled into
+// its client area with black bars around it, after waiting for the
+// vertical blank; drops it at once when the window is hidden, minimised or
+// gone. The next lock hands out the other picture surface.
+bool presentInWindow();
 
 // Installed on the taken-over window: swallows WM_PAINT, passes every
 // other message on to the window's previous procedure.

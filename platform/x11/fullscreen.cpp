@@ -64,8 +64,8 @@ bool coversMonitor(Display* display, Window window) {
          area.height == monitor.height;
 }
 
-// The toolkit's window inside the taken-over one that receives its input:
-// the largest mapped child that can be drawn into, else the window itself.
+}  // namespace
+
 Window contentWindow(Display* display, Window window) {
   Window best = window;
   unsigned long bestArea = 0;
@@ -83,6 +83,8 @@ Window contentWindow(Display* display, Window window) {
   return best;
 }
 
+namespace {
+
 Cursor blankCursor(Display* display) {
   const Pixmap empty = XCreatePixmap(display, DefaultRootWindow(display), 1, 1, 1);
   const GC gc = XCreateGC(display, empty, 0, nullptr);
@@ -95,9 +97,9 @@ Cursor blankCursor(Display* display) {
   return cursor;
 }
 
-// The depth a frame is written at: the screen's bits per pixel, when its
-// pixels are laid out as the library writes them (B, G, R in memory order
-// at 32 and 24; 5:6:5 at 16); 0 otherwise.
+}  // namespace
+
+// B, G, R in memory order at 32 and 24 bits per pixel; 5:6:5 at 16.
 std::uint32_t screenBitsPerPixel(Display* display) {
   const int screen = DefaultScreen(display);
   const Visual* visual = DefaultVisual(display, screen);
@@ -118,6 +120,8 @@ std::uint32_t screenBitsPerPixel(Display* display) {
   if (bits == 16 && depth == 16 && rgb565) return 16;
   return 0;
 }
+
+namespace {
 
 // Makes the taken-over window cover the monitor that holds it and puts our
 // child window, with the cursor hidden over it, into its content. False
@@ -209,7 +213,10 @@ bool leaveFullScreen() {
   if (output.child != None) XDestroyWindow(display, output.child);
   if (output.gc != nullptr) XFreeGC(display, output.gc);
   if (output.blankCursor != None) XFreeCursor(display, output.blankCursor);
-  if (output.byManager) {
+  if (output.windowed) {
+    // The toolkit paints the area our child covered once it is exposed.
+    if (output.content != None) XClearArea(display, output.content, 0, 0, 0, 0, True);
+  } else if (output.byManager) {
     if (!output.wasFullScreen) fullScreenByManager(display, window, false);
   } else if (output.placeKnown) {
     // A top-level window without a manager: its position is in the root.
@@ -246,7 +253,7 @@ FullScreen initFullScreen(std::uint32_t width, std::uint32_t height, const std::
   if (depths[depth] == 0 || placement.scale == 0) {
     return {FullScreenStep::displayMode, depth};
   }
-  if (!createFlipChain(width, height, placement)) {
+  if (!createFlipChain(width, height, fitOfPlacement(placement, width, height), output.monitor)) {
     return {FullScreenStep::primarySurface, depth};
   }
   return {FullScreenStep::done, depth};

@@ -29,9 +29,21 @@ struct Output {
   bool wasFullScreen = false;
   bool placeKnown = false;
   Area place{};
+  // A screen in a window: the child fills the window's client area, the
+  // picture is fitted to it by `scaling`, and nothing of the window changes.
+  bool windowed = false;
+  Scaling scaling = Scaling::aspect;
 };
 
 extern Output output;
+
+// The depth a frame is written at: the screen's bits per pixel, when its
+// pixels are laid out as the library writes them; 0 otherwise.
+std::uint32_t screenBitsPerPixel(Display* display);
+
+// The toolkit's window inside a top-level one that receives its input: the
+// largest mapped child that can be drawn into, else the window itself.
+Window contentWindow(Display* display, Window window);
 
 // Keeps the child window over the monitor whatever the position of the
 // window it sits in.

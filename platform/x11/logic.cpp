@@ -139,6 +139,34 @@ Placement followPicture(std::uint32_t modeWidth, std::uint32_t modeHeight,
   return {1, margin(screenWidth, modeWidth), margin(screenHeight, modeHeight)};
 }
 
+Fit fitOfPlacement(const Placement& placement, std::uint32_t width, std::uint32_t height) {
+  return {placement.left, placement.top, placement.scale * width, placement.scale * height};
+}
+
+Fit fitPicture(std::uint32_t width, std::uint32_t height, std::uint32_t areaWidth,
+               std::uint32_t areaHeight, Scaling scaling) {
+  if (width == 0 || height == 0 || areaWidth == 0 || areaHeight == 0) return {0, 0, 0, 0};
+  if (scaling == Scaling::integer) {
+    return fitOfPlacement(followPicture(width, height, areaWidth, areaHeight), width, height);
+  }
+  if (scaling == Scaling::stretch) return {0, 0, areaWidth, areaHeight};
+  // Aspect: the side that limits is filled, the other scaled by the same
+  // ratio and rounded, at least one pixel and never beyond the area.
+  const std::uint64_t across = std::uint64_t{areaWidth} * height;
+  const std::uint64_t down = std::uint64_t{areaHeight} * width;
+  std::uint32_t fitWidth = areaWidth;
+  std::uint32_t fitHeight = areaHeight;
+  if (across <= down) {
+    fitHeight = static_cast<std::uint32_t>((2 * across + width) / (2 * std::uint64_t{width}));
+  } else {
+    fitWidth = static_cast<std::uint32_t>((2 * down + height) / (2 * std::uint64_t{height}));
+  }
+  fitWidth = std::clamp<std::uint32_t>(fitWidth, 1, areaWidth);
+  fitHeight = std::clamp<std::uint32_t>(fitHeight, 1, areaHeight);
+  return {static_cast<std::int32_t>((areaWidth - fitWidth) / 2),
+          static_cast<std::int32_t>((areaHeight - fitHeight) / 2), fitWidth, fitHeight};
+}
+
 std::size_t monitorHolding(const Area* monitors, std::size_t count, const Area& window) {
   const std::int64_t centreX = window.x + static_cast<std::int64_t>(window.width / 2);
   const std::int64_t centreY = window.y + static_cast<std::int64_t>(window.height / 2);
@@ -275,4 +303,3 @@ double modeRefreshRate(unsigned long dotClock, unsigned totalWidth, unsigned tot
 }
 
 }  // namespace x11
-

@@ -6,6 +6,8 @@
 #include <cstddef>
 #include <cstdint>
 
+#include "platform.h"
+
 namespace x11 {
 
 // Writes a window title given as UTF-8 as 8-bit text, the way the library
@@ -39,6 +41,29 @@ Placement placePicture(std::uint32_t modeWidth, std::uint32_t modeHeight, std::u
 Placement followPicture(std::uint32_t modeWidth, std::uint32_t modeHeight,
                         std::uint32_t screenWidth, std::uint32_t screenHeight);
 
+// Where a picture lands in an area (a monitor, a window's client area): its
+// top left corner, in the area's coordinates, and the size it is scaled to.
+// The area clips whatever of it lies outside.
+struct Fit {
+  std::int32_t left;
+  std::int32_t top;
+  std::uint32_t width;
+  std::uint32_t height;
+};
+
+// The fit of a full-screen placement: the picture `scale` times its size.
+Fit fitOfPlacement(const Placement& placement, std::uint32_t width, std::uint32_t height);
+
+// How a picture of `width` x `height` fills an area by `scaling`: aspect,
+// the largest size of the picture's aspect ratio that fits (the other side
+// rounded to the nearest pixel), centred; integer, the picture at the
+// largest whole scale that fits, centred, or at scale 1 showing its centre
+// when the area is smaller (followPicture); stretch, the whole area. Centred
+// means the margins rounded down on the left and at the top. An area of
+// no pixels gets a fit of no pixels.
+Fit fitPicture(std::uint32_t width, std::uint32_t height, std::uint32_t areaWidth,
+               std::uint32_t areaHeight, Scaling scaling);
+
 // A rectangle on the screen, in the root window's coordinates.
 struct Area {
   std::int32_t x;
@@ -65,6 +90,23 @@ void widenRow16(const std::uint16_t* source, std::uint16_t* target, std::uint32_
 void scalePicture(const std::uint8_t* source, std::ptrdiff_t sourcePitch, std::uint8_t* target,
                   std::ptrdiff_t targetPitch, std::uint32_t width, std::uint32_t height,
                   std::uint32_t bytesPerPixel, std::uint32_t scale);
+
+// Nearest-neighbour resampling to any size. Target pixel x takes source
+// pixel ((2x + 1) * sourceSize) / (2 * targetSize): the one under its
+// centre. `columns` gets `targetWidth` byte offsets into a source row.
+void nearestColumns(std::uint32_t sourceWidth, std::uint32_t targetWidth,
+                    std::uint32_t bytesPerPixel, std::uint32_t* columns);
+std::uint32_t nearestSource(std::uint32_t target, std::uint32_t sourceSize,
+                            std::uint32_t targetSize);
+
+// Resamples a picture of `sourceHeight` rows into `targetWidth` x
+// `targetHeight` pixels of `bytesPerPixel` (2, 3 or 4), the columns picked
+// by `columns` (from nearestColumns): each target row whose source row is
+// the row above's is a copy of it, the others are gathered.
+void resamplePicture(const std::uint8_t* source, std::ptrdiff_t sourcePitch,
+                     std::uint32_t sourceHeight, std::uint8_t* target, std::ptrdiff_t targetPitch,
+                     std::uint32_t targetWidth, std::uint32_t targetHeight,
+                     std::uint32_t bytesPerPixel, const std::uint32_t* columns);
 
 // The refresh rate in Hz of a video mode: its dot clock over its total
 // width times its total height, doubled for an interlaced mode (two fields

@@ -3,9 +3,8 @@
 #include <X11/Xlib.h>
 #include <poll.h>
 
-#include <cstring>
-#include <vector>
 
+#include "chain.h"
 #include "connection.h"
 #include "fullscreen.h"
 #include "monitor.h"
@@ -13,39 +12,12 @@
 #include "platform.h"
 #include "presentlib.h"
 #include "rate.h"
+#include "render.h"
 #include "window.h"
 
 namespace x11 {
 
 namespace {
-
-struct Buffer {
-  Picture pixels;  // the mode's size; shown directly at scale 1
-  Picture scaled;  // scale > 1 only: what reaches the window
-};
-
-struct Chain {
-  std::uint32_t width = 0;
-  std::uint32_t height = 0;
-  Placement placement{};
-  bool presentAllowed = true;
-  bool present = false;  // frames are presented, not put
-  PictureKind shownKind = PictureKind::plain;
-  Buffer buffers[2];
-  int back = 1;
-  std::uint32_t serial = 0;
-  // Presents whose CompleteNotify has not come yet, and refresh
-  // notifications asked for and not come.
-  int presentsPending = 0;
-  int notifiesPending = 0;
-  // The window, its monitor or the screen changed since the last frame.
-  bool refit = false;
-  // The taken-over window was destroyed, and our child with it: frames have
-  // nowhere to go.
-  bool windowGone = false;
-};
-
-Chain chain;
 
 // How long a wait for the server goes on with nothing arriving before it is
 // taken for lost: a put that raised an error is known after a round trip;
@@ -53,17 +25,13 @@ Chain chain;
 constexpr int lostPutMs = 100;
 constexpr int lostPresentMs = 2000;
 
-Picture& shownPicture(Buffer& buffer) {
-  return chain.placement.scale > 1 ? buffer.scaled : buffer.pixels;
-}
-
 // Puts the picture at its place in the child window.
 void put(Picture& picture) {
   Display* display = connection.display;
   const auto width = static_cast<unsigned>(picture.image->width);
   const auto height = static_cast<unsigned>(picture.image->height);
-  const int x = chain.placement.left;
-  const int y = chain.placement.top;
+  const int x = chain.fit.left;
+  const int y = chain.fit.top;
   if (picture.kind == PictureKind::sharedImage) {
     ++picture.inFlight;
     XShmPutImage(display, output.child, output.gc, picture.image, 0, 0, x, y, width, height, True);
@@ -88,7 +56,11 @@ void onPresentEvent(XEvent& event) {
     }
   } else if (cookie.evtype == PresentCompleteNotify) {
     const auto* complete = static_cast<XPresentCompleteNotifyEvent*>(cookie.data);
-    const bool shown = complete->kind == PresentCompleteKindPixmap;
+    // A frame reached the screen: presented, or composited at the refresh
+    // asked for. Other notifications are samples of the refresh counter.
+    const bool shown =
+        complete->kind == PresentCompleteKindPixmap ||
+        (chain.compositeSerial != 0 && complete->serial_number == chain.compositeSerial);
     noteCompletion(complete->ust, complete->msc, shown);
     if (shown && chain.presentsPending > 0) --chain.presentsPending;
     if (!shown && chain.notifiesPending > 0) --chain.notifiesPending;
@@ -112,13 +84,25 @@ void handleEvent(XEvent& event) {
   } else if (event.type == Expose && event.xexpose.window == output.child &&
              event.xexpose.count == 0) {
     // The server cleared what was hidden to black: show the front again.
-    Buffer& front = chain.buffers[1 - chain.back];
-    if (front.pixels.image != nullptr) put(shownPicture(front));
+    Picture& front = shownPicture(chain.buffers[1 - chain.back]);
+    const bool showable = !chain.hidden && front.image != nullptr;
+    if (showable && chain.serverScales && !shownDirectly()) {
+      compositeBuffer(1 - chain.back, chain.fit);
+      XFlush(connection.display);
+    } else if (showable) {
+      put(front);
+    }
   } else if (event.type == DestroyNotify && (event.xdestroywindow.window == output.content ||
                                              event.xdestroywindow.window == takenWindow())) {
     chain.windowGone = true;
     forgetPutsInFlight();
-  } else if (isMonitorChange(event) || event.type == ConfigureNotify) {
+  } else if (event.type == UnmapNotify &&
+             (event.xunmap.window == output.content || event.xunmap.window == takenWindow())) {
+    // Unmapped or minimised: what is presented to it may complete late or
+    // never, so nothing shown to it is waited for.
+    chain.hidden = true;
+    forgetPutsInFlight();
+  } else if (isMonitorChange(event) || event.type == ConfigureNotify || event.type == MapNotify) {
     chain.refit = true;
   }
 }
@@ -166,127 +150,43 @@ bool nothingInFlight() {
   return true;
 }
 
-void releaseBuffers() {
-  for (Buffer& buffer : chain.buffers) {
-    releasePicture(buffer.pixels);
-    releasePicture(buffer.scaled);
+// Shows the back buffer at the display's next refresh. A flip waits for the
+// one before it to reach the screen: one frame a refresh, each shown whole
+// at a refresh. The server presents the picture itself, or, where it
+// scales it, is told to say when the refresh has come, and the scaled
+// composite follows at once.
+void showAtNextRefresh(Picture& shown) {
+  Display* display = connection.display;
+  waitUntil([] { return chain.presentsPending == 0; });
+  // After the wait: the previous frame's refresh is known by now.
+  const std::uint64_t target = nextPresentTarget();  // 0: the next refresh
+  ++chain.presentsPending;
+  if (chain.serverScales && !shownDirectly()) {
+    // Without a rate of the program's, the refresh after the newest one
+    // seen: a frame that comes late for it is shown at once rather than a
+    // refresh later.
+    std::uint64_t refresh = target;
+    if (refresh == 0 && latestRefresh(refresh)) ++refresh;
+    chain.compositeSerial = ++chain.serial;
+    presentLibrary()->notifyMsc(display, output.child, chain.serial, refresh, refresh == 0 ? 1 : 0,
+                                0);
+    XFlush(display);
+    waitUntil([] { return chain.presentsPending == 0; });
+    // Requests run in order: the composite has read the buffer before any
+    // later notification arrives, so the buffer is never waited for.
+    compositeBuffer(chain.back, chain.fit);
+  } else {
+    ++shown.inFlight;
+    presentLibrary()->pixmap(display, output.child, shown.pixmap, ++chain.serial, None, None,
+                             chain.fit.left, chain.fit.top, None, None, None, PresentOptionNone,
+                             target, 0, 0, nullptr, 0);
   }
-}
-
-bool createBuffers() {
-  const std::uint32_t scale = chain.placement.scale;
-  bool made = true;
-  for (Buffer& buffer : chain.buffers) {
-    // At a larger scale the mode-sized buffers stay in this process.
-    made = made && createPicture(buffer.pixels, chain.width, chain.height,
-                                 scale == 1 ? chain.shownKind : PictureKind::plain);
-    if (scale > 1) {
-      made = made && createPicture(buffer.scaled, chain.width * scale, chain.height * scale,
-                                   chain.shownKind);
-    }
-  }
-  if (!made) releaseBuffers();
-  return made;
-}
-
-// Follows the window to its monitor and the picture to the monitor's size:
-// the buffers are made again, with what they hold, when the scale changed.
-void refit() {
-  chain.refit = false;
-  const Area before = output.monitor;
-  const Area monitor = followMonitor();
-  if (monitor.x != before.x || monitor.y != before.y || monitor.width != before.width ||
-      monitor.height != before.height) {
-    monitorChanged();
-  }
-  const Placement placement =
-      followPicture(chain.width, chain.height, monitor.width, monitor.height);
-  if (placement.scale != chain.placement.scale) {
-    waitUntil(nothingInFlight);
-    // The mode-sized buffers are kept row by row: a shared and a plain
-    // image of the same size may pad their rows differently.
-    const std::size_t rowBytes = std::size_t{chain.width} * output.bitsPerPixel / 8;
-    std::vector<char> kept[2];
-    for (int i = 0; i < 2; ++i) {
-      const XImage* image = chain.buffers[i].pixels.image;
-      for (std::uint32_t y = 0; y < chain.height; ++y) {
-        const char* row = image->data + std::size_t{y} * image->bytes_per_line;
-        kept[i].insert(kept[i].end(), row, row + rowBytes);
-      }
-    }
-    releaseBuffers();
-    chain.placement = placement;
-    if (!createBuffers()) {
-      // Shared memory ran out: plain pictures need none.
-      chain.shownKind = PictureKind::plain;
-      chain.present = false;
-      if (!createBuffers()) endWithReport("Error (Corvane): out of memory\n", "Corvane Native");
-    }
-    for (int i = 0; i < 2; ++i) {
-      const XImage* image = chain.buffers[i].pixels.image;
-      for (std::uint32_t y = 0; y < chain.height; ++y) {
-        std::memcpy(image->data + std::size_t{y} * image->bytes_per_line,
-                    kept[i].data() + y * rowBytes, rowBytes);
-      }
-    }
-  }
-  chain.placement = placement;
-  // What was shown elsewhere in the window goes.
-  XClearWindow(connection.display, output.child);
+  XFlush(display);
 }
 
 }  // namespace
 
-bool createFlipChain(std::uint32_t width, std::uint32_t height, const Placement& placement) {
-  Display* display = connection.display;
-  if (chain.buffers[0].pixels.image != nullptr) return false;  // one chain only
-  chain.width = width;
-  chain.height = height;
-  chain.placement = placement;
-  int major = 0, minor = 0;
-  Bool pixmaps = False;
-  int opcode = 0, eventBase = 0, errorBase = 0;
-  const bool shm = XShmQueryVersion(display, &major, &minor, &pixmaps) &&
-                   XQueryExtension(display, "MIT-SHM", &opcode, &eventBase, &errorBase);
-  if (shm) {
-    connection.shmEventBase = XShmGetEventBase(display);
-    connection.shmOpcode = opcode;
-  }
-  int presentOpcode = 0;
-  const PresentLibrary* library = presentLibrary();
-  const bool present = shm && pixmaps && chain.presentAllowed && library != nullptr &&
-                       library->queryExtension(display, &presentOpcode, &eventBase, &errorBase);
-  watchMonitors(display);
-  forgetRefreshes();
-  if (present) {
-    connection.presentOpcode = presentOpcode;
-    chain.shownKind = PictureKind::sharedPixmap;
-    chain.present = true;
-    if (createBuffers()) {
-      library->selectInput(display, output.child,
-                           PresentCompleteNotifyMask | PresentIdleNotifyMask);
-      return true;
-    }
-  }
-  chain.present = false;
-  if (shm) {
-    chain.shownKind = PictureKind::sharedImage;
-    if (createBuffers()) return true;
-  }
-  // The server cannot reach our shared memory (a remote display): plain puts.
-  chain.shownKind = PictureKind::plain;
-  return createBuffers();
-}
-
-void destroyFlipChain() {
-  waitUntil(nothingInFlight);
-  releaseBuffers();
-  // The choice of the backend's tests outlives the chain.
-  const bool presentAllowed = chain.presentAllowed;
-  chain = Chain{};
-  chain.presentAllowed = presentAllowed;
-  resetFrameRate();
-}
+void waitUntilNothingInFlight() { waitUntil(nothingInFlight); }
 
 void forgetPutsInFlight() {
   for (Buffer& buffer : chain.buffers) {
@@ -334,9 +234,11 @@ void sampleRefreshes(std::uint32_t span) {
 
 void usePresentWhereOffered(bool allowed) { chain.presentAllowed = allowed; }
 
-bool pacedByPresent() { return chain.present; }
+void useServerScalingWhereOffered(bool allowed) { chain.serverScalingAllowed = allowed; }
 
-Placement currentPlacement() { return chain.placement; }
+bool scaledByServer() { return chain.serverScales; }
+
+bool pacedByPresent() { return chain.present; }
 
 }  // namespace x11
 
@@ -345,7 +247,7 @@ bool lockBackBuffer(LockedBuffer& locked) {
   Buffer& buffer = chain.buffers[chain.back];
   // At scale 1 the server reads this very memory: never hand it out while a
   // put or present of it may still be read.
-  if (chain.placement.scale == 1) waitUntil([&] { return buffer.pixels.inFlight == 0; });
+  if (shownDirectly()) waitUntil([&] { return buffer.pixels.inFlight == 0; });
   locked.pixels = reinterpret_cast<std::uint8_t*>(buffer.pixels.image->data);
   locked.pitch = buffer.pixels.image->bytes_per_line;
   locked.width = chain.width;
@@ -364,30 +266,29 @@ bool presentFrame() {
     chain.back = 1 - chain.back;
     return true;
   }
+  if (chain.hidden && !chain.refit) {
+    // Shown again once it is viewable: looked at once a frame, as the
+    // window manager may map its frame after the window.
+    XWindowAttributes attributes;
+    chain.refit = XGetWindowAttributes(connection.display, output.child, &attributes) != 0 &&
+                  attributes.map_state == IsViewable;
+  }
   if (chain.refit) refit();
   Buffer& buffer = chain.buffers[chain.back];
-  const std::uint32_t scale = chain.placement.scale;
   x11::Picture& shown = shownPicture(buffer);
-  if (scale > 1) {
+  if (chain.hidden || shown.image == nullptr || chain.fit.width == 0 || chain.fit.height == 0) {
+    // Nowhere to show it: dropped at once, and the frame is the front one.
+    chain.back = 1 - chain.back;
+    return true;
+  }
+  if (!shownDirectly() && !chain.serverScales) {
     // Putting bands of the scaled picture as they are scaled was measured
     // slower on Xvfb than one put of the whole.
     waitUntil([&] { return shown.inFlight == 0; });
-    const XImage* from = buffer.pixels.image;
-    XImage* to = shown.image;
-    scalePicture(reinterpret_cast<const std::uint8_t*>(from->data), from->bytes_per_line,
-                 reinterpret_cast<std::uint8_t*>(to->data), to->bytes_per_line, chain.width,
-                 chain.height, output.bitsPerPixel / 8, scale);
+    scaleBuffer(buffer);
   }
   if (chain.present) {
-    // A flip waits for the one before it to reach the screen: one frame a
-    // refresh, each shown whole at a refresh.
-    waitUntil([] { return chain.presentsPending == 0; });
-    ++shown.inFlight;
-    ++chain.presentsPending;
-    presentLibrary()->pixmap(connection.display, output.child, shown.pixmap, ++chain.serial, None,
-                             None, chain.placement.left, chain.placement.top, None, None, None,
-                             PresentOptionNone, nextPresentTarget(), 0, 0, nullptr, 0);
-    XFlush(connection.display);
+    showAtNextRefresh(shown);
   } else {
     waitForFrameTurn();
     put(shown);

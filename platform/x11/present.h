@@ -11,9 +11,10 @@
 
 namespace x11 {
 
-// Makes the two buffers of a `width` x `height` picture shown at `placement`
-// in the child window. False when they cannot be made.
-bool createFlipChain(std::uint32_t width, std::uint32_t height, const Placement& placement);
+// Makes the two buffers of a `width` x `height` picture shown at `fit` in
+// the child window, which covers an area (monitor or client area) of
+// `area`'s size. False when they cannot be made.
+bool createFlipChain(std::uint32_t width, std::uint32_t height, const Fit& fit, const Area& area);
 
 // Stops waiting for puts and presents to be read: one the server refused
 // never will be.
@@ -23,6 +24,13 @@ void forgetPutsInFlight();
 // backend's own tests take the path of servers without Present with false.
 void usePresentWhereOffered(bool allowed);
 
+// Whether a chain in a window made from now on may have the server scale
+// its picture (true by default); benchmarks compare with false.
+void useServerScalingWhereOffered(bool allowed);
+
+// True when the server scales the picture of the chain.
+bool scaledByServer();
+
 // True when the flip chain presents its frames.
 bool pacedByPresent();
 
@@ -30,9 +38,6 @@ bool pacedByPresent();
 // and waits for both answers, or until waiting longer is pointless (an
 // unmapped window's refreshes are slow); presented chains only.
 void sampleRefreshes(std::uint32_t span);
-
-// Where the picture is shown now.
-Placement currentPlacement();
 
 // Waits until the server has read every buffer, then frees them.
 void destroyFlipChain();

@@ -14,6 +14,9 @@ namespace x11 {
 namespace {
 
 Window target = None;
+// The window was found for a screen in it, not taken over: nothing of it
+// was changed, so nothing is given back.
+bool onlyFound = false;
 
 // A property as it was before the takeover changed it.
 struct SavedProperty {
@@ -144,6 +147,11 @@ bool restoreWindow() {
   const Window window = target;
   target = None;
   const unsigned long errors = connection.errorCount;
+  if (onlyFound) {
+    onlyFound = false;
+    XWindowAttributes attributes;
+    return XGetWindowAttributes(display, window, &attributes) != 0 && !failedSince(errors);
+  }
   restoreProperty(window, XA_WM_NAME, saved.name);
   restoreProperty(window, connection.atoms[atomNetWmName], saved.netName);
   restoreProperty(window, connection.atoms[atomMotifHints], saved.hints);
@@ -156,22 +164,38 @@ bool restoreWindow() {
 
 }  // namespace x11
 
+namespace {
+
+// The topmost client window titled `title`; None when there is none.
+Window windowTitled(const char* title) {
+  for (Window window : x11::topLevelWindows()) {
+    char name[512];
+    x11::readTitle(window, name, sizeof name);
+    if (std::strcmp(name, title) == 0) return window;
+  }
+  return None;
+}
+
+}  // namespace
+
+bool findWindow(const char* title) {
+  using namespace x11;
+  const Window found = windowTitled(title);
+  if (found == None) return false;
+  target = found;
+  onlyFound = true;
+  return true;
+}
+
 bool takeOverWindow(const char* title) {
   using namespace x11;
-  Window found = None;
-  for (Window window : topLevelWindows()) {
-    char name[512];
-    readTitle(window, name, sizeof name);
-    if (std::strcmp(name, title) == 0) {
-      found = window;
-      break;
-    }
-  }
+  const Window found = windowTitled(title);
   if (found == None) {
     return false;
   }
   Display* display = connection.display;
   target = found;
+  onlyFound = false;
   saved.name = saveProperty(found, XA_WM_NAME);
   saved.netName = saveProperty(found, connection.atoms[atomNetWmName]);
   saved.hints = saveProperty(found, connection.atoms[atomMotifHints]);

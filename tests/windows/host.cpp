@@ -9,10 +9,12 @@
 //                                    window, the takeover, the exceptions,
 //                                    a known frame, two threads presenting
 //                                    at once, a large frame followed by
-//                                    small ones, and after the release a
+//                                    small ones, after the release a
 //                                    set-up and a frame through the exports
-//                                    of org.corvane.internal.Natives; for
-//                                    each picture it writes
+//                                    of org.corvane.internal.Natives, then
+//                                    a screen in the window
+//                                    (host_window.cpp); for each picture it
+//                                    writes
 //                                    WORKDIR/NAME.ready and waits for
 //                                    WORKDIR/NAME.done, a screenshot as raw
 //                                    RGB in NAME.rgb with "W H" in
@@ -34,7 +36,7 @@
 #include <utility>
 #include <vector>
 
-namespace {
+#include "host.h"
 
 int passed = 0;
 int failed = 0;
@@ -52,53 +54,6 @@ void check(bool ok, const std::string& what) {
 
 // --- a minimal JNI environment ------------------------------------------------
 
-class HostString : public _jstring {
- public:
-  std::vector<jchar> units;
-};
-
-class HostArray : public _jintArray {
- public:
-  std::vector<jint> elements;
-};
-
-class HostClass : public _jclass {
- public:
-  std::string name;
-};
-
-// Counts the threads between a pin and its release, across the JNI
-// environments that share it, and remembers the most seen at once. A pin
-// may wait up to `holdMs` for another thread to arrive, to widen the window
-// in which calls that are not serialised would meet.
-struct Overlap {
-  std::atomic<int> inside{0};
-  std::atomic<int> most{0};
-  DWORD holdMs = 0;
-
-  void enter() {
-    const int now = ++inside;
-    int seen = most;
-    while (now > seen && !most.compare_exchange_weak(seen, now)) {
-    }
-    for (DWORD waited = 0; waited < holdMs && inside < 2; waited += 5) Sleep(5);
-  }
-  void leave() { --inside; }
-};
-
-struct HostJni {
-  JNIEnv env;
-  JNINativeInterface_ table;
-  std::vector<HostClass*> classes;
-  std::string pendingClass;
-  std::string pendingMessage;
-  bool inCritical = false;
-  int callsInCritical = 0;
-  int pins = 0;
-  int releasesNotAborted = 0;
-  Overlap* titlePins = nullptr;  // shared with the other set-up threads
-  Overlap* arrayPins = nullptr;  // shared with the other presenting threads
-};
 
 HostJni* host(JNIEnv* env) { return static_cast<HostJni*>(env->functions->reserved0); }
 
@@ -199,16 +154,6 @@ HostString* javaString(const char* text) {
 
 // --- the library's exports ---------------------------------------------------
 
-using InitScreen = void(JNICALL*)(JNIEnv*, jclass, jint, jint, jstring);
-using PixelsToScreen = void(JNICALL*)(JNIEnv*, jclass, jint, jint, jint, jint, jintArray, jint,
-                                      jint);
-using ReleaseScreen = void(JNICALL*)(JNIEnv*, jclass);
-
-struct Library {
-  InitScreen initScreen = nullptr;
-  PixelsToScreen pixelsToScreen = nullptr;
-  ReleaseScreen releaseScreen = nullptr;
-};
 
 // The exports of one Java class: `prefix` is "Java_Corvane_" for the class
 // Corvane, "Java_org_corvane_internal_Natives_" for the module's own natives
@@ -226,8 +171,9 @@ Library loadLibrary(const char* path, const std::string& prefix) {
   library.initScreen = reinterpret_cast<InitScreen>(find("initScreen"));
   library.pixelsToScreen = reinterpret_cast<PixelsToScreen>(find("pixelsToScreen"));
   library.releaseScreen = reinterpret_cast<ReleaseScreen>(find("releaseScreen"));
+  library.initWindow = reinterpret_cast<InitWindow>(find("initWindow"));
   if (library.initScreen == nullptr || library.pixelsToScreen == nullptr ||
-      library.releaseScreen == nullptr) {
+      library.releaseScreen == nullptr || library.initWindow == nullptr) {
     std::printf("the exports %s* are missing from %s\n", prefix.c_str(), path);
     std::exit(2);
   }
@@ -249,6 +195,10 @@ LRESULT CALLBACK hostWindowProc(HWND window, UINT message, WPARAM wParam, LPARAM
     PAINTSTRUCT paint;
     BeginPaint(window, &paint);
     EndPaint(window, &paint);
+    return 0;
+  }
+  if (message == placeMessage) {
+    placeClientArea(window, wParam, lParam);
     return 0;
   }
   if (message == probeMessage) {
@@ -361,17 +311,7 @@ void writeFile(const std::string& path, const std::string& text) {
   }
 }
 
-struct Screenshot {
-  int width = 0;
-  int height = 0;
-  std::vector<unsigned char> rgb;
-  unsigned at(int x, int y) const {
-    const unsigned char* p = &rgb[(std::size_t(y) * width + x) * 3];
-    return static_cast<unsigned>(p[0] << 16 | p[1] << 8 | p[2]);
-  }
-};
 
-// Asks the script for a screenshot of the X root window and reads it.
 bool takeScreenshot(const std::string& workdir, const std::string& name, Screenshot& shot) {
   const std::string base = workdir + "\\" + name;
   writeFile(base + ".ready", "ready\n");
@@ -786,6 +726,8 @@ int runCheck(const Library& library, const Library& named, const std::string& wo
   check(jni.pendingClass.empty(), "the last release throws nothing");
   checkReleases(jni, "the caller");
 
+  runWindowChecks(library, window, workdir);
+
   char summary[64];
   std::snprintf(summary, sizeof summary, "%d passed, %d failed\n", passed, failed);
   std::fputs(summary, stdout);
@@ -804,8 +746,6 @@ int runFatal(const Library& library) {
   std::fflush(stdout);
   return 5;
 }
-
-}  // namespace
 
 int main(int argc, char** argv) {
   if (argc >= 4 && std::strcmp(argv[1], "check") == 0) {

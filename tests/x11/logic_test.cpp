@@ -217,6 +217,138 @@ TEST(X11Logic, ScalingPacksThreeBytePixelsToo) {
   }
 }
 
+TEST(X11Logic, APictureFillsAnAreaByAspectIntegerOrStretch) {
+  struct Case {
+    std::uint32_t width, height, areaWidth, areaHeight;
+    Scaling scaling;
+    x11::Fit expected;
+  };
+  const Case cases[] = {
+      // A whole ratio: every scaling gives twice the picture.
+      {640, 480, 1280, 960, Scaling::aspect, {0, 0, 1280, 960}},
+      {640, 480, 1280, 960, Scaling::integer, {0, 0, 1280, 960}},
+      {640, 480, 1280, 960, Scaling::stretch, {0, 0, 1280, 960}},
+      // 1000x700: the height limits (933.3 rounded down), 1 whole time, all.
+      {640, 480, 1000, 700, Scaling::aspect, {33, 0, 933, 700}},
+      {640, 480, 1000, 700, Scaling::integer, {180, 110, 640, 480}},
+      {640, 480, 1000, 700, Scaling::stretch, {0, 0, 1000, 700}},
+      // 500x300: the height limits at 2.5 times; 2 whole times across
+      // would be 3, down only 2.
+      {160, 120, 500, 300, Scaling::aspect, {50, 0, 400, 300}},
+      {160, 120, 500, 300, Scaling::integer, {90, 30, 320, 240}},
+      {160, 120, 500, 300, Scaling::stretch, {0, 0, 500, 300}},
+      // Smaller than the picture: aspect scales down (the width limits),
+      // integer shows the centre at scale 1, the odd pixel cut on the right.
+      {160, 120, 120, 100, Scaling::aspect, {0, 5, 120, 90}},
+      {160, 120, 120, 100, Scaling::integer, {-20, -10, 160, 120}},
+      {161, 121, 120, 100, Scaling::integer, {-20, -10, 161, 121}},
+      {160, 120, 120, 100, Scaling::stretch, {0, 0, 120, 100}},
+      // The other side rounded to the nearest pixel, at least one.
+      {640, 480, 641, 480, Scaling::aspect, {0, 0, 640, 480}},
+      {3, 1, 10, 10, Scaling::aspect, {0, 3, 10, 3}},  // 3.33
+      {3, 2, 10, 10, Scaling::aspect, {0, 1, 10, 7}},  // 6.67
+      {1000, 1, 10, 10, Scaling::aspect, {0, 4, 10, 1}},
+      {1, 1000, 10, 10, Scaling::aspect, {4, 0, 1, 10}},
+      {1, 1, 1, 1, Scaling::aspect, {0, 0, 1, 1}},
+      // No area: nothing to fill.
+      {640, 480, 0, 480, Scaling::aspect, {0, 0, 0, 0}},
+      {640, 480, 640, 0, Scaling::integer, {0, 0, 0, 0}},
+      {640, 480, 0, 0, Scaling::stretch, {0, 0, 0, 0}},
+  };
+  for (const Case& c : cases) {
+    const x11::Fit f = x11::fitPicture(c.width, c.height, c.areaWidth, c.areaHeight, c.scaling);
+    const std::string what = std::to_string(c.width) + "x" + std::to_string(c.height) + " in " +
+                             std::to_string(c.areaWidth) + "x" + std::to_string(c.areaHeight) +
+                             " by " + std::to_string(static_cast<int>(c.scaling));
+    EXPECT_EQ(f.left, c.expected.left) << what;
+    EXPECT_EQ(f.top, c.expected.top) << what;
+    EXPECT_EQ(f.width, c.expected.width) << what;
+    EXPECT_EQ(f.height, c.expected.height) << what;
+  }
+}
+
+TEST(X11Logic, NearestNeighbourTakesTheSourcePixelUnderEachTargetPixelsCentre) {
+  struct Case {
+    std::uint32_t sourceWidth, targetWidth;
+    std::vector<std::uint32_t> expected;
+  };
+  const Case cases[] = {
+      {4, 10, {0, 0, 1, 1, 1, 2, 2, 3, 3, 3}},  // 2.5 times
+      {3, 6, {0, 0, 1, 1, 2, 2}},
+      {10, 4, {1, 3, 6, 8}},  // fewer pixels: every 2.5th, from the centres
+      {5, 5, {0, 1, 2, 3, 4}},
+      {2, 3, {0, 1, 1}},
+  };
+  for (const Case& c : cases) {
+    std::vector<std::uint32_t> columns(c.targetWidth);
+    x11::nearestColumns(c.sourceWidth, c.targetWidth, 4, columns.data());
+    for (std::uint32_t x = 0; x < c.targetWidth; ++x) {
+      EXPECT_EQ(columns[x], c.expected[x] * 4) << c.sourceWidth << " to " << c.targetWidth;
+      EXPECT_EQ(x11::nearestSource(x, c.sourceWidth, c.targetWidth), c.expected[x]);
+    }
+  }
+  // A whole multiple copies every pixel exactly that many times.
+  for (std::uint32_t size : {1u, 7u, 640u}) {
+    for (std::uint32_t scale : {1u, 2u, 3u, 7u}) {
+      for (std::uint32_t x = 0; x < size * scale; ++x) {
+        ASSERT_EQ(x11::nearestSource(x, size, size * scale), x / scale) << size << " x " << scale;
+      }
+    }
+  }
+  // Sizes near the protocol's limits stay in range.
+  EXPECT_EQ(x11::nearestSource(32766, 16384, 32767), 16383u);
+}
+
+template <typename Pixel>
+void checkResampling(std::uint32_t bytesPerPixel, std::uint32_t width, std::uint32_t height,
+                     std::uint32_t targetWidth, std::uint32_t targetHeight) {
+  const std::size_t sourcePitch = width * bytesPerPixel + 6;
+  const std::size_t targetPitch = targetWidth * bytesPerPixel + 10;
+  std::vector<std::uint8_t> source(sourcePitch * height);
+  for (std::size_t i = 0; i < source.size(); ++i)
+    source[i] = static_cast<std::uint8_t>(i * 131 + 7);
+  std::vector<std::uint8_t> target(targetPitch * targetHeight, 0xA5);
+  std::vector<std::uint32_t> columns(targetWidth);
+  x11::nearestColumns(width, targetWidth, bytesPerPixel, columns.data());
+  x11::resamplePicture(source.data(), static_cast<std::ptrdiff_t>(sourcePitch), height,
+                       target.data(), static_cast<std::ptrdiff_t>(targetPitch), targetWidth,
+                       targetHeight, bytesPerPixel, columns.data());
+  for (std::uint32_t y = 0; y < targetHeight; ++y) {
+    const std::uint32_t fromY = x11::nearestSource(y, height, targetHeight);
+    for (std::size_t x = 0; x < targetPitch; ++x) {
+      const std::uint8_t got = target[y * targetPitch + x];
+      std::uint8_t expected = 0xA5;  // the padding is never written
+      if (x < targetWidth * bytesPerPixel) {
+        const std::uint32_t fromX =
+            x11::nearestSource(static_cast<std::uint32_t>(x / bytesPerPixel), width, targetWidth);
+        expected = source[fromY * sourcePitch + fromX * bytesPerPixel + x % bytesPerPixel];
+      }
+      ASSERT_EQ(got, expected) << width << "x" << height << " to " << targetWidth << "x"
+                               << targetHeight << " at byte " << x << ", row " << y;
+    }
+  }
+}
+
+TEST(X11Logic, ResamplingGathersEachTargetPixelFromItsNearestSourcePixel) {
+  // Up and down, non-whole and whole, at 4, 2 and 3 bytes a pixel.
+  const std::uint32_t sizes[][4] = {{4, 3, 10, 7},  {7, 5, 9, 13}, {10, 8, 4, 3},
+                                    {5, 4, 15, 12}, {3, 3, 3, 3},  {1, 1, 6, 2}};
+  for (const auto& s : sizes) {
+    checkResampling<std::uint32_t>(4, s[0], s[1], s[2], s[3]);
+    checkResampling<std::uint16_t>(2, s[0], s[1], s[2], s[3]);
+    checkResampling<std::uint8_t>(3, s[0], s[1], s[2], s[3]);
+  }
+  // And by hand: a 2x2 picture in 3x3, the right column and bottom row doubled.
+  const std::uint32_t source[4] = {1, 2, 3, 4};
+  std::uint32_t target[9] = {};
+  std::uint32_t columns[3];
+  x11::nearestColumns(2, 3, 4, columns);
+  x11::resamplePicture(reinterpret_cast<const std::uint8_t*>(source), 8, 2,
+                       reinterpret_cast<std::uint8_t*>(target), 12, 3, 3, 4, columns);
+  const std::uint32_t expected[9] = {1, 2, 2, 3, 4, 4, 3, 4, 4};
+  for (int i = 0; i < 9; ++i) EXPECT_EQ(target[i], expected[i]) << "pixel " << i;
+}
+
 }  // namespace
 
 // Timings of common modes, as a modeline gives them.
@@ -228,19 +360,19 @@ TEST(X11Logic, AModesRefreshRateIsItsDotClockOverItsTotalSize) {
     double hz;
   };
   const Case cases[] = {
-      {148500000, 2200, 1125, false, false, 60.0},     // 1920x1080 at 60
-      {297000000, 2200, 1125, false, false, 120.0},    // the same at 120
-      {325080000, 2080, 1111, false, false, 140.68},   // 1920x1080 at 144 (reduced blanking)
-      {25175000, 800, 525, false, false, 59.94},       // 640x480
-      {74250000, 2200, 1125, true, false, 60.0},       // 1920x1080i: two fields a frame
-      {25175000, 800, 525, false, true, 29.97},        // a double-scanned mode
-      {0, 0, 0, false, false, 0},                      // a virtual server's mode
+      {148500000, 2200, 1125, false, false, 60.0},    // 1920x1080 at 60
+      {297000000, 2200, 1125, false, false, 120.0},   // the same at 120
+      {325080000, 2080, 1111, false, false, 140.68},  // 1920x1080 at 144 (reduced blanking)
+      {25175000, 800, 525, false, false, 59.94},      // 640x480
+      {74250000, 2200, 1125, true, false, 60.0},      // 1920x1080i: two fields a frame
+      {25175000, 800, 525, false, true, 29.97},       // a double-scanned mode
+      {0, 0, 0, false, false, 0},                     // a virtual server's mode
       {148500000, 0, 1125, false, false, 0},
   };
   for (const Case& c : cases) {
-    EXPECT_NEAR(x11::modeRefreshRate(c.dotClock, c.totalWidth, c.totalHeight, c.interlaced,
-                                     c.doubleScan),
-                c.hz, 0.01)
+    EXPECT_NEAR(
+        x11::modeRefreshRate(c.dotClock, c.totalWidth, c.totalHeight, c.interlaced, c.doubleScan),
+        c.hz, 0.01)
         << c.dotClock << " / " << c.totalWidth << "x" << c.totalHeight;
   }
 }

@@ -108,3 +108,18 @@ add_test(NAME x11.jvm.fatal
 add_test(NAME x11.jvm.nodisplay
   COMMAND env -u DISPLAY ${x11_java} -Djava.awt.headless=true ${x11_junit} --select-class X11NoDisplayTest)
 set_tests_properties(x11.jvm.fatal x11.jvm.nodisplay PROPERTIES TIMEOUT 120)
+# A screen in a window of an AWT frame, with and without a window manager,
+# and under XWayland.
+foreach(wm none openbox)
+  add_test(NAME x11.jvm.window.${wm}
+    COMMAND ${on_xvfb} 1024x768x24 ${wm} ${x11_java} ${x11_junit} --select-class X11WindowTest)
+endforeach()
+add_test(NAME x11.jvm.xwayland.window
+  COMMAND ${on_weston} 1024x768 ${x11_java} -Dcorvane.shot=window
+          ${x11_junit} --select-class X11WindowTest)
+# Borderless full screen on the pointer's monitor of two.
+foreach(wm none openbox)
+  add_test(NAME x11.jvm.borderless.${wm}
+    COMMAND env "CORVANE_XVFB_MONITORS=${x11_twin_monitors}" ${on_xvfb} 2304x1024x24 ${wm}
+            ${x11_java} ${x11_junit} --select-class X11BorderlessTest)
+endforeach()

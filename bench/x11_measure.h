@@ -1,0 +1,59 @@
+// What the X11 benchmarks share: a window of their own that stands for a
+// toolkit's frame, pinning arrays in place as HotSpot does, and the
+// processor time of this process and of the X server.
+#pragma once
+
+#include <X11/Xlib.h>
+
+#include <chrono>
+#include <cstdio>
+
+#include "fake_jni.h"
+
+namespace bench {
+
+// A top-level window titled "Corvane Bench" with a content window inside,
+// as a toolkit's frame has, both 320x240 at first.
+Window makeFrame(Display* display);
+
+// The library's window: the last child of the frame's content window.
+Window libraryWindow(Display* display, Window frame);
+
+// A JNI environment whose pins hand out the array's own elements, as
+// HotSpot's GetPrimitiveArrayCritical does (the test environment copies).
+struct InPlaceJni {
+  JNINativeInterface_ functions;
+  JNIEnv env;
+  explicit InPlaceJni(FakeJni& jni);
+};
+
+// Processor time so far, in seconds: of this process, and of the X server
+// whose pid is in CORVANE_XSERVER_PID (0 when it is not known).
+double ownSeconds();
+double serverSeconds();
+
+struct Figures {
+  double framesPerSecond;
+  double ownMs;     // processor time per frame of this process
+  double serverMs;  // and of the X server
+};
+
+// Runs `frame` once, then `frames` times, and prints a line of frames per
+// second and processor time per frame, this process's and the server's.
+template <typename Frame>
+Figures timeFrames(const char* name, int frames, Frame frame) {
+  using Clock = std::chrono::steady_clock;
+  frame();  // the first one does not wait for one before it
+  const double ownBefore = ownSeconds(), serverBefore = serverSeconds();
+  const auto start = Clock::now();
+  for (int f = 0; f < frames; ++f) frame();
+  const double seconds = std::chrono::duration<double>(Clock::now() - start).count();
+  const double own = ownSeconds() - ownBefore, server = serverSeconds() - serverBefore;
+  std::printf(
+      "  %s: %.1f frames per second, processor time per frame %.3f ms (this process) and %.3f "
+      "ms (X server)\n",
+      name, frames / seconds, own * 1000 / frames, server * 1000 / frames);
+  return {frames / seconds, own * 1000 / frames, server * 1000 / frames};
+}
+
+}  // namespace bench

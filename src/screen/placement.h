@@ -1,0 +1,47 @@
+// Where a picture goes in a window's client area for each scaling: which
+// part of the picture is shown, at which rectangle of the client area, and
+// the black bars around it. Pure arithmetic, shared by every platform that
+// shows a screen in a window.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+
+#include "platform.h"
+
+// A rectangle in pixels, relative to the picture or to the client area.
+struct PixelRect {
+  std::int32_t left;
+  std::int32_t top;
+  std::uint32_t width;
+  std::uint32_t height;
+};
+
+// The picture's part `source` is shown scaled (nearest neighbour) onto
+// `target` of the client area. Both are empty when nothing of the picture
+// can be shown (an empty client area, or aspect scaling into a sliver).
+struct PicturePlacement {
+  PixelRect source;
+  PixelRect target;
+};
+
+// Places a picture of pictureWidth x pictureHeight (both at least 1) in a
+// client area of clientWidth x clientHeight:
+// - aspect: the largest rectangle of the picture's aspect ratio that fits
+//   (its computed side rounded to the nearest pixel), centred;
+// - integer: the largest whole multiple of the picture that fits, centred;
+//   along a side where the client area is smaller than the picture, the
+//   picture's middle at scale 1, cut equally on both sides;
+// - stretch: the whole client area.
+// Centring rounds the margin down on the left and at the top, so the odd
+// pixel of a margin (or of a cut) goes to the right or to the bottom.
+PicturePlacement placeInClientArea(std::uint32_t pictureWidth, std::uint32_t pictureHeight,
+                                   std::uint32_t clientWidth, std::uint32_t clientHeight,
+                                   Scaling scaling);
+
+// The parts of the client area outside `target` (the bars to be painted
+// black): at most four non-empty, non-overlapping rectangles, the whole
+// rows above and below the target, then the columns left and right of it
+// within its rows. Writes them to `bars` and returns how many there are.
+std::size_t barsAround(const PixelRect& target, std::uint32_t clientWidth,
+                       std::uint32_t clientHeight, PixelRect bars[4]);

@@ -1,0 +1,129 @@
+// What the parts of the Windows test host share: the checks' tally, the
+// minimal JNI environment, the library's exports, the host's window and
+// screenshots of the X root window.
+#pragma once
+
+#include <jni.h>
+#include <windows.h>
+
+#include <atomic>
+#include <string>
+#include <vector>
+
+// Counts a check; prints what failed. Called on the main thread only.
+void check(bool ok, const std::string& what);
+extern int passed;
+extern int failed;
+
+// --- a minimal JNI environment ------------------------------------------------
+
+class HostString : public _jstring {
+ public:
+  std::vector<jchar> units;
+};
+
+class HostArray : public _jintArray {
+ public:
+  std::vector<jint> elements;
+};
+
+class HostClass : public _jclass {
+ public:
+  std::string name;
+};
+
+// Counts the threads between a pin and its release, across the JNI
+// environments that share it, and remembers the most seen at once. A pin
+// may wait up to `holdMs` for another thread to arrive, to widen the window
+// in which calls that are not serialised would meet.
+struct Overlap {
+  std::atomic<int> inside{0};
+  std::atomic<int> most{0};
+  DWORD holdMs = 0;
+
+  void enter() {
+    const int now = ++inside;
+    int seen = most;
+    while (now > seen && !most.compare_exchange_weak(seen, now)) {
+    }
+    for (DWORD waited = 0; waited < holdMs && inside < 2; waited += 5) Sleep(5);
+  }
+  void leave() { --inside; }
+};
+
+struct HostJni {
+  JNIEnv env;
+  JNINativeInterface_ table;
+  std::vector<HostClass*> classes;
+  std::string pendingClass;
+  std::string pendingMessage;
+  bool inCritical = false;
+  int callsInCritical = 0;
+  int pins = 0;
+  int releasesNotAborted = 0;
+  Overlap* titlePins = nullptr;  // shared with the other set-up threads
+  Overlap* arrayPins = nullptr;  // shared with the other presenting threads
+};
+
+void initJni(HostJni& jni);
+HostString* javaString(const char* text);
+// Every pin released, no JNI call inside a critical section, arrays
+// released with JNI_ABORT.
+void checkReleases(const HostJni& jni, const std::string& who);
+
+// --- the library's exports ---------------------------------------------------
+
+using InitScreen = void(JNICALL*)(JNIEnv*, jclass, jint, jint, jstring);
+using PixelsToScreen = void(JNICALL*)(JNIEnv*, jclass, jint, jint, jint, jint, jintArray, jint,
+                                      jint);
+using ReleaseScreen = void(JNICALL*)(JNIEnv*, jclass);
+using InitWindow = void(JNICALL*)(JNIEnv*, jclass, jint, jint, jstring, jint);
+
+struct Library {
+  InitScreen initScreen = nullptr;
+  PixelsToScreen pixelsToScreen = nullptr;
+  ReleaseScreen releaseScreen = nullptr;
+  InitWindow initWindow = nullptr;
+};
+
+// The exports of one Java class: `prefix` is "Java_Corvane_" for the class
+// Corvane, "Java_org_corvane_internal_Natives_" for the module's own natives
+// class.
+Library loadLibrary(const char* path, const std::string& prefix);
+
+// --- the host's window, on a thread of its own ----------------------------------
+
+extern const char* const windowTitle;
+extern std::atomic<int> paintsSeen;
+// Waits until the window thread has handled every pending paint.
+bool paintsHandled(HWND window);
+// Sent to the host's window: its procedure, on the window's thread, gives
+// it a client area of LOWORD(lParam) x HIWORD(lParam) with its top-left at
+// (LOWORD(wParam), HIWORD(wParam)) of the desktop.
+constexpr UINT placeMessage = WM_USER + 8;
+void placeClientArea(HWND window, WPARAM wParam, LPARAM lParam);
+
+// --- screenshots -------------------------------------------------------------------
+
+struct Screenshot {
+  int width = 0;
+  int height = 0;
+  std::vector<unsigned char> rgb;
+  unsigned at(int x, int y) const {
+    const unsigned char* p = &rgb[(std::size_t(y) * width + x) * 3];
+    return static_cast<unsigned>(p[0] << 16 | p[1] << 8 | p[2]);
+  }
+};
+
+// Asks the script for a screenshot of the X root window and reads it.
+bool takeScreenshot(const std::string& workdir, const std::string& name, Screenshot& shot);
+
+// A distinct colour for each pixel of the pattern frames.
+jint patternPixel(int x, int y);
+
+// --- a screen in the host's window (host_window.cpp) --------------------------------
+
+// Shows pictures in the window, decorated and in its place, moved and
+// resized; releases; sets up again; destroys the window while frames run.
+// The window is gone afterwards.
+void runWindowChecks(const Library& library, HWND window, const std::string& workdir);

@@ -1,0 +1,292 @@
+// A screen in the host's own window: a decorated window of the window
+// thread at a known place in the virtual desktop, the picture read back
+// from screenshots of the X root window at the client area's place, the
+// window and the desktop's mode left as they are, a moved and resized
+// window followed, a minimised one not blocking, release and a second
+// set-up, and at last the window destroyed while frames run.
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+#include <atomic>
+#include <string>
+
+#include "host.h"
+
+namespace {
+
+struct Area {
+  int left, top, width, height;
+};
+
+std::string text(const Area& a) {
+  return std::to_string(a.width) + "x" + std::to_string(a.height) + " at (" +
+         std::to_string(a.left) + ", " + std::to_string(a.top) + ")";
+}
+
+Area clientOnDesktop(HWND window) {
+  RECT client{};
+  POINT origin{0, 0};
+  GetClientRect(window, &client);
+  ClientToScreen(window, &origin);
+  return Area{origin.x, origin.y, client.right, client.bottom};
+}
+
+// Moves and sizes the window on its own thread, as its toolkit would, and
+// waits until the window has painted itself there: its background would
+// otherwise cover frames shown before.
+void placeWindow(HWND window, const Area& client) {
+  SendMessageA(window, placeMessage, MAKEWPARAM(client.left, client.top),
+               MAKELPARAM(client.width, client.height));
+  check(paintsHandled(window), "the window paints itself at " + text(client));
+}
+
+HostArray* patternPicture(int width, int height) {
+  HostArray* frame = new HostArray();
+  for (int y = 0; y < height; ++y) {
+    for (int x = 0; x < width; ++x) frame->elements.push_back(patternPixel(x, y));
+  }
+  return frame;
+}
+
+// Whether `shown` is the colour of one of the picture pixels that the
+// client pixel (x, y) of `target` covers, when `source` is stretched onto
+// `target`: at whole multiples exactly one, at other ratios one or two
+// along each side, so that any nearest-neighbour rounding passes but
+// blending or a misplaced picture does not. A pixel that a client pixel
+// only touches at its left or top edge counts too: blitters step through
+// the source in fixed point, whose rounding down can land just before it.
+bool sampledFromUnder(unsigned shown, int x, int y, const Area& source, const Area& target) {
+  const double sx = double(source.width) / target.width, sy = double(source.height) / target.height;
+  const double touch = 0.01;
+  const int firstX = int(std::floor((x - target.left) * sx - touch));
+  const int lastX = int(std::floor((x - target.left + 1) * sx - 1e-9));
+  const int firstY = int(std::floor((y - target.top) * sy - touch));
+  const int lastY = int(std::floor((y - target.top + 1) * sy - 1e-9));
+  for (int py = std::max(firstY, 0); py <= lastY; ++py) {
+    for (int px = std::max(firstX, 0); px <= lastX; ++px) {
+      if (shown == (static_cast<unsigned>(patternPixel(source.left + px, source.top + py)) &
+                    0xFFFFFFu)) {
+        return true;
+      }
+    }
+  }
+  return false;
+}
+
+// Compares the client area in the screenshot with the picture's part
+// `source` shown on `target` (relative to the client area), black around it.
+void checkWindowShot(const Screenshot& shot, const Area& client, const Area& source,
+                     const Area& target, const std::string& what) {
+  int wrongPicture = 0, wrongBars = 0;
+  std::string first;
+  const bool onShot = client.left >= 0 && client.top >= 0 &&
+                      client.left + client.width <= shot.width &&
+                      client.top + client.height <= shot.height;
+  check(onShot, what + ": the client area " + text(client) + " lies on the screenshot");
+  if (!onShot) return;
+  for (int y = 0; y < client.height; ++y) {
+    for (int x = 0; x < client.width; ++x) {
+      const unsigned shown = shot.at(client.left + x, client.top + y);
+      const bool inTarget = x >= target.left && y >= target.top &&
+                            x < target.left + target.width && y < target.top + target.height;
+      if (inTarget ? sampledFromUnder(shown, x, y, source, target) : shown == 0) continue;
+      if ((inTarget ? wrongPicture : wrongBars)++ == 0 && first.empty()) {
+        char line[120];
+        std::snprintf(line, sizeof line, "the first, (%d, %d) of the client area, is %06X", x, y,
+                      shown);
+        first = line;
+      }
+    }
+  }
+  check(wrongPicture == 0, what + ": every picture pixel shows a picture pixel under it (" +
+                               std::to_string(wrongPicture) + " differ; " + first + ")");
+  check(wrongBars == 0, what + ": the bars are black (" + std::to_string(wrongBars) + " differ; " +
+                            first + ")");
+}
+
+// Presents the picture in a loop on a thread of its own, with a JNI
+// environment of its own, until told to stop: as a program does, so that
+// the window's own paint (after a move or a restore, whenever its thread
+// gets to it) cannot leave the screenshot without a frame after it.
+struct Presenter {
+  const Library* library;
+  HostArray* picture;
+  int width, height;
+  std::atomic<bool> stop{false};
+  std::atomic<int> frames{0};
+  HostJni jni;
+};
+
+DWORD WINAPI presentUntilStopped(LPVOID param) {
+  Presenter& p = *static_cast<Presenter*>(param);
+  initJni(p.jni);
+  while (!p.stop && p.jni.pendingClass.empty()) {
+    p.library->pixelsToScreen(&p.jni.env, nullptr, 0, 0, p.width, p.height, p.picture, 0, p.width);
+    ++p.frames;
+  }
+  return 0;
+}
+
+// Takes the screenshot `name` while a presenting thread shows frames.
+bool screenshotWhilePresenting(const Library& library, HostArray* picture, int width, int height,
+                               const std::string& workdir, const std::string& name,
+                               Screenshot& shot) {
+  Presenter presenter;
+  presenter.library = &library;
+  presenter.picture = picture;
+  presenter.width = width;
+  presenter.height = height;
+  const HANDLE thread = CreateThread(nullptr, 0, presentUntilStopped, &presenter, 0, nullptr);
+  while (presenter.frames < 2) Sleep(5);
+  const bool taken = takeScreenshot(workdir, name, shot);
+  presenter.stop = true;
+  WaitForSingleObject(thread, INFINITE);
+  CloseHandle(thread);
+  check(presenter.jni.pendingClass.empty(),
+        name + ": the presenting thread's frames throw nothing (got '" +
+            presenter.jni.pendingClass + "')");
+  checkReleases(presenter.jni, name + ": the presenting thread");
+  return taken;
+}
+
+struct WindowLooks {
+  char title[128];
+  LONG_PTR style;
+  ULONG_PTR brush;
+  LONG_PTR procedure;
+};
+
+WindowLooks looksOf(HWND window) {
+  WindowLooks looks{};
+  GetWindowTextA(window, looks.title, sizeof looks.title);
+  looks.style = GetWindowLongPtrA(window, GWL_STYLE);
+  looks.brush = GetClassLongPtrA(window, GCLP_HBRBACKGROUND);
+  looks.procedure = GetWindowLongPtrA(window, GWLP_WNDPROC);
+  return looks;
+}
+
+void checkUnchanged(HWND window, const WindowLooks& before, const std::string& when) {
+  const WindowLooks now = looksOf(window);
+  check(std::string(now.title) == before.title,
+        when + ": the title is the window's own (" + now.title + ")");
+  check(now.style == before.style, when + ": the style is unchanged");
+  check(now.brush == before.brush, when + ": the class background is unchanged");
+  check(now.procedure == before.procedure, when + ": the window procedure is the window's own");
+  check(GetSystemMetrics(SM_CXSCREEN) == 1024 && GetSystemMetrics(SM_CYSCREEN) == 768,
+        when + ": the desktop is still 1024 x 768 (" + std::to_string(GetSystemMetrics(SM_CXSCREEN)) +
+            " x " + std::to_string(GetSystemMetrics(SM_CYSCREEN)) + ")");
+}
+
+}  // namespace
+
+void placeClientArea(HWND window, WPARAM wParam, LPARAM lParam) {
+  RECT outer{0, 0, LOWORD(lParam), HIWORD(lParam)};
+  AdjustWindowRectEx(&outer, static_cast<DWORD>(GetWindowLongPtrA(window, GWL_STYLE)), FALSE,
+                     static_cast<DWORD>(GetWindowLongPtrA(window, GWL_EXSTYLE)));
+  SetWindowPos(window, HWND_TOP, LOWORD(wParam) + outer.left, HIWORD(wParam) + outer.top,
+               outer.right - outer.left, outer.bottom - outer.top, SWP_SHOWWINDOW);
+}
+
+void runWindowChecks(const Library& library, HWND window, const std::string& workdir) {
+  HostJni jni;
+  initJni(jni);
+  JNIEnv* env = &jni.env;
+  auto noException = [&](const std::string& what) {
+    check(jni.pendingClass.empty(),
+          what + " throws nothing (got '" + jni.pendingClass + "': " + jni.pendingMessage + ")");
+    jni.pendingClass.clear();
+  };
+  const int width = 320, height = 240;
+  HostArray* picture = patternPicture(width, height);
+  auto show = [&](int frames) {
+    for (int i = 0; i < frames; ++i) {
+      library.pixelsToScreen(env, nullptr, 0, 0, width, height, picture, 0, width);
+    }
+  };
+
+  const Area first{100, 80, 640, 480};
+  placeWindow(window, first);
+  Area client = clientOnDesktop(window);
+  check(client.left == first.left && client.top == first.top && client.width == first.width &&
+            client.height == first.height,
+        "the host window's client area is " + text(first) + " (" + text(client) + ")");
+  const WindowLooks before = looksOf(window);
+  check((before.style & WS_CAPTION) == WS_CAPTION, "the host window is decorated");
+
+  library.initWindow(env, nullptr, width, height, javaString(windowTitle), 1);
+  noException("initWindow of the decorated window, integer scaling");
+  show(2);
+  noException("frames in the window");
+  checkUnchanged(window, before, "with a screen in the window");
+  Screenshot shot;
+  bool taken = screenshotWhilePresenting(library, picture, width, height, workdir, "window-integer", shot);
+  check(taken, "the screenshot of the picture in the window was taken");
+  if (taken) {
+    checkWindowShot(shot, client, {0, 0, width, height}, {0, 0, 640, 480},
+                    "320x240 at twice its size in the client area");
+  }
+
+  const Area moved{300, 200, 500, 400};
+  placeWindow(window, moved);
+  client = clientOnDesktop(window);
+  show(2);
+  taken = screenshotWhilePresenting(library, picture, width, height, workdir, "window-moved", shot);
+  check(taken, "the screenshot after moving and resizing the window was taken");
+  if (taken) {
+    checkWindowShot(shot, client, {0, 0, width, height}, {90, 80, width, height},
+                    "moved and resized to " + text(client) + ", the picture once, centred");
+  }
+
+  // Moved only: the same canvas at another place.
+  const Area movedOnly{420, 150, 500, 400};
+  placeWindow(window, movedOnly);
+  client = clientOnDesktop(window);
+  show(2);
+  taken = screenshotWhilePresenting(library, picture, width, height, workdir, "window-moved-only", shot);
+  check(taken, "the screenshot after moving the window was taken");
+  if (taken) {
+    checkWindowShot(shot, client, {0, 0, width, height}, {90, 80, width, height},
+                    "moved to " + text(client));
+  }
+
+  const int paintsBefore = paintsSeen;
+  library.releaseScreen(env, nullptr);
+  noException("releasing the screen in the window");
+  checkUnchanged(window, before, "after the release");
+  for (int tries = 0; tries < 100 && paintsSeen == paintsBefore; ++tries) Sleep(20);
+  check(paintsSeen > paintsBefore, "after the release the window paints its client area again");
+
+  library.initWindow(env, nullptr, width, height, javaString(windowTitle), 0);
+  noException("a second initWindow, aspect scaling");
+  SendMessageA(window, WM_SYSCOMMAND, SC_MINIMIZE, 0);
+  check(IsIconic(window) != FALSE, "the window is minimised");
+  show(30);
+  noException("frames into the minimised window");
+  SendMessageA(window, WM_SYSCOMMAND, SC_RESTORE, 0);
+  check(paintsHandled(window), "the restored window paints itself");
+  client = clientOnDesktop(window);
+  show(2);
+  taken = screenshotWhilePresenting(library, picture, width, height, workdir, "window-aspect", shot);
+  check(taken, "the screenshot of the second screen in the window was taken");
+  if (taken) {
+    // 320 x 240 in 500 x 400 keeps its ratio at 500 x 375, 12 rows below the top.
+    checkWindowShot(shot, client, {0, 0, width, height}, {0, 12, 500, 375},
+                    "after minimising and restoring, 1.5625 times its size");
+  }
+  library.releaseScreen(env, nullptr);
+  noException("the second release");
+  checkUnchanged(window, before, "after the second release");
+
+  // The window destroyed by its own thread while frames run: they are
+  // dropped, and the release still releases.
+  library.initWindow(env, nullptr, width, height, javaString(windowTitle), 2);
+  noException("a third initWindow, stretch scaling");
+  show(2);
+  SendMessageA(window, WM_CLOSE, 0, 0);
+  check(IsWindow(window) == FALSE, "the window is destroyed");
+  show(10);
+  noException("frames after the window was destroyed");
+  library.releaseScreen(env, nullptr);
+  noException("releasing the screen of a destroyed window");
+  checkReleases(jni, "the window's caller");
+}
