@@ -32,8 +32,8 @@ import org.junit.jupiter.api.TestFactory;
 /**
  * The native loader against what another local user can prepare: folders of another owner,
  * group- or world-writable folders, symbolic links in place of the folder or the file, a file with
- * other bytes, temporary folders that are read-only or mounted noexec, as root and as a second
- * user. Each case runs {@link LoaderProbe} in a JVM of its own with corvane.jar on the class path,
+ * other bytes, temporary folders that are read-only or mounted noexec, planted libraries on
+ * java.library.path and in corvane.library.path, as root and as a second user. Each case runs {@link LoaderProbe} in a JVM of its own with corvane.jar on the class path,
  * an empty library path, its own user.home, XDG_CACHE_HOME and java.io.tmpdir. Where a library
  * is planted it is one whose constructor leaves a marker file; the marker must never appear.
  *
@@ -56,7 +56,7 @@ class NativeLoaderTest {
   enum Outcome {
     CACHE,
     TEMPORARY,
-    CONFIGURED,
+    INSTALLED,
     FAILURE
   }
 
@@ -68,6 +68,10 @@ class NativeLoaderTest {
     final Path tmp;
     final Path marker;
     String libraryPath;
+    /** java.library.path; an empty folder when null. */
+    String searchPath;
+    /** Where an installed library must be loaded from (Outcome.INSTALLED). */
+    Path installed;
     /** The file key of a cached copy that must be replaced, not reused. */
     Object replacedKey;
     boolean asNobody;
@@ -269,8 +273,9 @@ class NativeLoaderTest {
                   Files.write(installed.resolve(LIBRARY), nativeBytes);
                   chmod(installed, "rwxr-xr-x");
                   run.libraryPath = installed.toString();
+                  run.installed = installed.resolve(LIBRARY);
                 },
-                Outcome.CONFIGURED),
+                Outcome.INSTALLED),
             new Case(
                 "corvane.library.path naming a world-writable folder",
                 false,
@@ -295,6 +300,39 @@ class NativeLoaderTest {
                 Outcome.FAILURE,
                 "corvane.library.path=",
                 "belongs to nobody"),
+            new Case(
+                "java.library.path with the native in a folder of this user",
+                false,
+                run -> {
+                  Path installed = Files.createDirectories(run.dir.resolve("installed"));
+                  Files.write(installed.resolve(LIBRARY), nativeBytes);
+                  run.searchPath = run.dir.resolve("no-libraries") + ":" + installed;
+                  run.installed = installed.resolve(LIBRARY);
+                },
+                Outcome.INSTALLED),
+            new Case(
+                "java.library.path with a planted library in a world-writable folder",
+                false,
+                run -> {
+                  Path shared = run.dir.resolve("shared");
+                  run.plant(shared.resolve(LIBRARY));
+                  chmod(shared, "rwxrwxrwx");
+                  run.searchPath = shared.toString();
+                },
+                Outcome.CACHE),
+            new Case(
+                "java.library.path with a planted library of another user before the native",
+                false,
+                run -> {
+                  Path planted = run.dir.resolve("planted");
+                  run.plant(planted.resolve(LIBRARY));
+                  chownTree(planted, NOBODY);
+                  Path installed = Files.createDirectories(run.dir.resolve("installed"));
+                  Files.write(installed.resolve(LIBRARY), nativeBytes);
+                  run.searchPath = planted + ":" + installed;
+                  run.installed = installed.resolve(LIBRARY);
+                },
+                Outcome.INSTALLED),
             new Case(
                 "a second user, a cache prepared by root and a shared sticky temporary folder",
                 false,
@@ -392,8 +430,8 @@ class NativeLoaderTest {
         // Deleted once loaded: nothing is left behind.
         assertFalse(Files.exists(from.getParent(), LinkOption.NOFOLLOW_LINKS), report);
       }
-      case CONFIGURED -> {
-        assertEquals(Paths.get(run.libraryPath, LIBRARY), from, report);
+      case INSTALLED -> {
+        assertEquals(run.installed, from, report);
         assertFalse(Files.exists(run.cache.resolve("corvane")), report);
       }
       default -> throw new AssertionError(c.outcome());
@@ -415,7 +453,8 @@ class NativeLoaderTest {
             "-Djava.awt.headless=true",
             "-Duser.home=" + run.home,
             "-Djava.io.tmpdir=" + run.tmp,
-            "-Djava.library.path=" + noLibraries));
+            "-Djava.library.path="
+                + (run.searchPath != null ? run.searchPath : noLibraries.toString())));
     if (run.libraryPath != null) {
       command.add("-Dcorvane.library.path=" + run.libraryPath);
     }

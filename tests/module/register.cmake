@@ -1,8 +1,9 @@
 # corvane.jar three ways, each with the x86-64 Linux native from the jar on
-# an Xvfb of its own: on the class path (the demo, as java -jar runs it), on
-# the module path (tests/module/app, a module that requires org.corvane,
-# shows frames and reads them back), and in a jlink image of that module
-# (the same program, and the demo). Needs the X11 native in the jar.
+# an Xvfb of its own: on the class path (the demo in exclusive full screen,
+# as java -jar runs it), on the module path (tests/module/app, a module that
+# requires org.corvane, shows frames and reads them back), and in a jlink
+# image of that module (the same program, and the demo). Needs the X11
+# native in the jar.
 if(NOT CORVANE_LINUX_X64_LIB)
   return()
 endif()
@@ -27,7 +28,7 @@ set(module_cache ${CMAKE_BINARY_DIR}/module-cache)
 
 add_test(NAME module.classpath.demo
   COMMAND ${with_cache} ${module_cache}/classpath linux-x64 ${module_xvfb}
-          java -Djava.library.path=${module_cache}/classpath/no-libraries -jar ${corvane_jar} 30)
+          java -Djava.library.path=${module_cache}/classpath/no-libraries -jar ${corvane_jar} 30 0 full)
 add_test(NAME module.modulepath.app
   COMMAND ${with_cache} ${module_cache}/modulepath linux-x64 ${module_xvfb}
           java -Djava.library.path=${module_cache}/modulepath/no-libraries --module-path ${corvane_jar}:${module_app_classes} -m app/app.Main)
@@ -46,7 +47,7 @@ add_test(NAME module.jlink.app
           ${jlink_image}/bin/java -Djava.library.path=${module_cache}/jlink-app/no-libraries -m app/app.Main)
 add_test(NAME module.jlink.demo
   COMMAND ${with_cache} ${module_cache}/jlink-demo linux-x64 ${module_xvfb}
-          ${jlink_image}/bin/java -Djava.library.path=${module_cache}/jlink-demo/no-libraries -m org.corvane/org.corvane.demo.CorvaneDemo 30)
+          ${jlink_image}/bin/java -Djava.library.path=${module_cache}/jlink-demo/no-libraries -m org.corvane/org.corvane.demo.CorvaneDemo 30 0 full)
 set_tests_properties(module.jlink.app module.jlink.demo PROPERTIES FIXTURES_REQUIRED jlink_image)
 set_tests_properties(module.classpath.demo module.modulepath.app module.jlink.image module.jlink.app
   module.jlink.demo PROPERTIES TIMEOUT 120)

@@ -1,5 +1,6 @@
 package org.corvane.internal;
 
+import java.io.File;
 import java.io.IOException;
 import java.io.InputStream;
 import java.io.OutputStream;
@@ -28,6 +29,7 @@ import java.util.Deque;
 import java.util.List;
 import java.util.Locale;
 import java.util.Set;
+import java.util.regex.Pattern;
 
 /**
  * Loads the native library CorvaneNative, trusting only files that no other user can write.
@@ -37,7 +39,8 @@ import java.util.Set;
  * <ol>
  *   <li>When the system property {@value #PATH_PROPERTY} names a folder, the library in it, and
  *       nothing else: the folder and the file must be writable by nobody but this user (or root).
- *   <li>{@code System.loadLibrary}: a library on {@code java.library.path}.
+ *   <li>A library on {@code java.library.path}, found as {@code System.loadLibrary} finds it,
+ *       under the same rule; one that others can write is passed over.
  *   <li>The native for the running platform, carried in the jar, in the per-user cache: {@code
  *       $XDG_CACHE_HOME/corvane/<platform>-<digest>/} (else {@code ~/.cache/corvane/...}; on
  *       Windows {@code %LOCALAPPDATA%\corvane\...}). Folders it makes there are owner-only. The file is
@@ -76,8 +79,7 @@ public final class NativeLoader {
   }
 
   /**
-   * Where the library was loaded from: {@code "java.library.path"} or the file's path; null
-   * before it is loaded.
+   * The path of the library file loaded; null before it is loaded.
    *
    * @return the place, or null
    */
@@ -103,13 +105,29 @@ public final class NativeLoader {
       return;
     }
 
-    try {
-      System.loadLibrary(LIBRARY);
-      loadedFrom = "java.library.path";
-      return;
-    } catch (UnsatisfiedLinkError e) {
-      tried.add(
-          "java.library.path (" + System.getProperty("java.library.path") + "): " + e.getMessage());
+    String searched = System.getProperty("java.library.path", "");
+    boolean found = false;
+    for (String entry : searched.split(Pattern.quote(File.pathSeparator), -1)) {
+      // As the JVM searches it: an empty entry is the current folder.
+      Path candidate;
+      try {
+        candidate = Paths.get(entry.isEmpty() ? "." : entry).toAbsolutePath().resolve(file);
+      } catch (InvalidPathException notAPath) {
+        continue;
+      }
+      if (!Files.exists(candidate)) {
+        continue;
+      }
+      found = true;
+      try {
+        loadedFrom = loadTrusted(candidate);
+        return;
+      } catch (Refused | IOException | UnsatisfiedLinkError e) {
+        tried.add("java.library.path: " + candidate + ": " + reason(e));
+      }
+    }
+    if (!found) {
+      tried.add("java.library.path (" + searched + "): no " + file);
     }
 
     String platform;
@@ -191,20 +209,28 @@ public final class NativeLoader {
       if (!Files.exists(library, NO_FOLLOW)) {
         throw new Refused("there is no " + library);
       }
-      // Installed libraries may be links: what is loaded and checked is the file they lead to,
-      // named by its real path, every folder of which is checked.
-      library = library.toRealPath();
-      Owner owner = Owner.currentUser();
-      checkAncestors(library.getParent(), owner);
-      checkFile(library, owner, false);
-      System.load(library.toString());
-      return library.toString();
+      return loadTrusted(library);
     } catch (Refused | IOException | InvalidPathException | UnsatisfiedLinkError e) {
       UnsatisfiedLinkError error =
           new UnsatisfiedLinkError("cannot load " + LIBRARY + " from " + where + ": " + reason(e));
       error.initCause(e);
       throw error;
     }
+  }
+
+  /**
+   * Loads an installed library (one on java.library.path or in the configured folder) when
+   * nobody but this user or root can write or replace it. Installed libraries may be links: what
+   * is checked and loaded is the file they lead to, named by its real path, every folder of which
+   * is checked.
+   */
+  private static String loadTrusted(Path library) throws IOException, Refused {
+    Path real = library.toRealPath();
+    Owner owner = Owner.currentUser();
+    checkAncestors(real.getParent(), owner);
+    checkFile(real, owner, false);
+    System.load(real.toString());
+    return real.toString();
   }
 
   // --- the per-user cache -------------------------------------------------------------------
