@@ -1,5 +1,7 @@
 #include "logic.h"
 
+#include "screen/placement.h"
+
 #include <algorithm>
 #include <cstring>
 
@@ -146,25 +148,21 @@ Fit fitOfPlacement(const Placement& placement, std::uint32_t width, std::uint32_
 Fit fitPicture(std::uint32_t width, std::uint32_t height, std::uint32_t areaWidth,
                std::uint32_t areaHeight, Scaling scaling) {
   if (width == 0 || height == 0 || areaWidth == 0 || areaHeight == 0) return {0, 0, 0, 0};
-  if (scaling == Scaling::integer) {
-    return fitOfPlacement(followPicture(width, height, areaWidth, areaHeight), width, height);
+  const PicturePlacement placed = placeInClientArea(width, height, areaWidth, areaHeight, scaling);
+  if (placed.target.width == 0 || placed.target.height == 0) return {0, 0, 0, 0};
+  // A picture cut to the area (whole-number scaling into a smaller area) is
+  // the whole picture at scale 1, placed so that the shown part lands on
+  // the target: the parts cut off lie outside the area.
+  Fit fit{placed.target.left, placed.target.top, placed.target.width, placed.target.height};
+  if (placed.source.width < width) {
+    fit.left -= placed.source.left;
+    fit.width = width;
   }
-  if (scaling == Scaling::stretch) return {0, 0, areaWidth, areaHeight};
-  // Aspect: the side that limits is filled, the other scaled by the same
-  // ratio and rounded, at least one pixel and never beyond the area.
-  const std::uint64_t across = std::uint64_t{areaWidth} * height;
-  const std::uint64_t down = std::uint64_t{areaHeight} * width;
-  std::uint32_t fitWidth = areaWidth;
-  std::uint32_t fitHeight = areaHeight;
-  if (across <= down) {
-    fitHeight = static_cast<std::uint32_t>((2 * across + width) / (2 * std::uint64_t{width}));
-  } else {
-    fitWidth = static_cast<std::uint32_t>((2 * down + height) / (2 * std::uint64_t{height}));
+  if (placed.source.height < height) {
+    fit.top -= placed.source.top;
+    fit.height = height;
   }
-  fitWidth = std::clamp<std::uint32_t>(fitWidth, 1, areaWidth);
-  fitHeight = std::clamp<std::uint32_t>(fitHeight, 1, areaHeight);
-  return {static_cast<std::int32_t>((areaWidth - fitWidth) / 2),
-          static_cast<std::int32_t>((areaHeight - fitHeight) / 2), fitWidth, fitHeight};
+  return fit;
 }
 
 std::size_t monitorHolding(const Area* monitors, std::size_t count, const Area& window) {

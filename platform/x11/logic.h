@@ -60,7 +60,10 @@ Fit fitOfPlacement(const Placement& placement, std::uint32_t width, std::uint32_
 // largest whole scale that fits, centred, or at scale 1 showing its centre
 // when the area is smaller (followPicture); stretch, the whole area. Centred
 // means the margins rounded down on the left and at the top. An area of
-// no pixels gets a fit of no pixels.
+// no pixels, or an aspect fit whose short side rounds to none, gets a fit
+// of no pixels. The placement in the client area that every platform
+// shares (screen/placement.h), as X wants it: a cut picture's whole size
+// at scale 1, reaching outside the area.
 Fit fitPicture(std::uint32_t width, std::uint32_t height, std::uint32_t areaWidth,
                std::uint32_t areaHeight, Scaling scaling);
 

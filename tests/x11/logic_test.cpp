@@ -243,12 +243,14 @@ TEST(X11Logic, APictureFillsAnAreaByAspectIntegerOrStretch) {
       {160, 120, 120, 100, Scaling::integer, {-20, -10, 160, 120}},
       {161, 121, 120, 100, Scaling::integer, {-20, -10, 161, 121}},
       {160, 120, 120, 100, Scaling::stretch, {0, 0, 120, 100}},
-      // The other side rounded to the nearest pixel, at least one.
+      // The other side rounded to the nearest pixel; a side that rounds to
+      // none shows nothing, as on every platform.
       {640, 480, 641, 480, Scaling::aspect, {0, 0, 640, 480}},
       {3, 1, 10, 10, Scaling::aspect, {0, 3, 10, 3}},  // 3.33
       {3, 2, 10, 10, Scaling::aspect, {0, 1, 10, 7}},  // 6.67
-      {1000, 1, 10, 10, Scaling::aspect, {0, 4, 10, 1}},
-      {1, 1000, 10, 10, Scaling::aspect, {4, 0, 1, 10}},
+      {1000, 1, 10, 10, Scaling::aspect, {0, 0, 0, 0}},  // 0.01
+      {1, 1000, 10, 10, Scaling::aspect, {0, 0, 0, 0}},
+      {200, 100, 10, 10, Scaling::aspect, {0, 2, 10, 5}},
       {1, 1, 1, 1, Scaling::aspect, {0, 0, 1, 1}},
       // No area: nothing to fill.
       {640, 480, 0, 480, Scaling::aspect, {0, 0, 0, 0}},
