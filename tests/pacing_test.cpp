@@ -84,20 +84,15 @@ TEST(FramePacing, AFrameLateByARefreshKeepsTheSchedule) {
   EXPECT_EQ(dueRefresh(pacing, 15), 16u);
 }
 
-// Late by three frames (a busy machine): the next frames come at every
-// refresh until the schedule is met again.
-TEST(FramePacing, FramesAFewLateAreMadeUp) {
+// Late by more than a frame: the schedule starts again from the late
+// frame, so no stretch of frames runs faster than the rate.
+TEST(FramePacing, FramesLateByMoreThanAFrameAreNotMadeUp) {
   FramePacing pacing;
   setFramePacing(pacing, 30, 60);
   EXPECT_EQ(dueRefresh(pacing, 10), 10u);
-  EXPECT_EQ(dueRefresh(pacing, 18), 18u);  // due at 12
-  EXPECT_EQ(dueRefresh(pacing, 19), 19u);  // 14
-  EXPECT_EQ(dueRefresh(pacing, 20), 20u);  // 16
-  EXPECT_EQ(dueRefresh(pacing, 21), 21u);  // 18
-  EXPECT_EQ(dueRefresh(pacing, 22), 22u);  // 20
-  EXPECT_EQ(dueRefresh(pacing, 23), 23u);  // 22
-  EXPECT_EQ(dueRefresh(pacing, 24), 24u);  // 24: on time again
-  EXPECT_EQ(dueRefresh(pacing, 25), 26u);
+  EXPECT_EQ(dueRefresh(pacing, 15), 15u);  // due at 12
+  EXPECT_EQ(dueRefresh(pacing, 16), 17u);
+  EXPECT_EQ(dueRefresh(pacing, 18), 19u);
 }
 
 // A frame that comes far after its due refresh (a stall) is shown at once,
@@ -108,7 +103,7 @@ TEST(FramePacing, ALateFrameRestartsTheScheduleFromItself) {
   setFramePacing(pacing, 30, 60);
   EXPECT_EQ(dueRefresh(pacing, 10), 10u);
   EXPECT_EQ(dueRefresh(pacing, 11), 12u);
-  EXPECT_EQ(dueRefresh(pacing, 30), 30u);  // late by 8 frames: due at 14
+  EXPECT_EQ(dueRefresh(pacing, 30), 30u);  // late: due at 14
   EXPECT_EQ(dueRefresh(pacing, 31), 32u);
   EXPECT_EQ(dueRefresh(pacing, 33), 34u);
 }

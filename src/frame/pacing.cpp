@@ -2,13 +2,6 @@
 
 #include <cmath>
 
-namespace {
-
-// How many frames late a frame may be for the schedule to stay.
-constexpr double catchUpFrames = 4;
-
-}  // namespace
-
 void setFramePacing(FramePacing& pacing, double framesPerSecond, double refreshHz) {
   pacing = FramePacing{};
   if (framesPerSecond > 0 && refreshHz > 0 && std::isfinite(framesPerSecond)) {
@@ -27,11 +20,12 @@ std::uint64_t dueRefresh(FramePacing& pacing, std::uint64_t next) {
   }
   double target = std::floor(pacing.due + 0.5);
   if (target < earliest) {
-    // Late by a few frames at most (refreshes missed while the machine was
-    // busy): keep the schedule, so that the next frames make the refreshes
-    // up and the average holds. Later than that (the program stalled):
-    // start again from here.
-    if (earliest - pacing.due >= catchUpFrames * pacing.refreshesPerFrame) {
+    // Late by less than a frame (a refresh missed while the machine was
+    // busy): keep the schedule, so that the next frame makes the refresh up
+    // and the average holds, never more than a frame ahead of the rate in
+    // any stretch. Later than that (the program stalled): start again from
+    // here rather than hurry through the frames it missed.
+    if (earliest - pacing.due >= pacing.refreshesPerFrame) {
       pacing.due = earliest;
     }
     target = earliest;

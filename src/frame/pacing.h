@@ -26,8 +26,8 @@ void setFramePacing(FramePacing& pacing, double framesPerSecond, double refreshH
 // it could be shown at. Frames are spaced as evenly as whole refreshes
 // allow (60 frames a second at 144 Hz: 2, 3, 2, 3, 2 refreshes apart). A
 // frame that comes later than its due refresh is shown at `next`; when it
-// is late by less than four frames' refreshes the schedule stays, so the
-// frames after it make the lost refreshes up and the average rate holds,
+// is late by less than a frame's refreshes the schedule stays, so the
+// frame after it makes the lost refreshes up and the average rate holds,
 // and when later than that (a stall) the schedule starts again from it
 // rather than hurrying through the frames it missed.
 std::uint64_t dueRefresh(FramePacing& pacing, std::uint64_t next);
