@@ -99,17 +99,24 @@ class X11RateTest {
 
   /**
    * A rate above the refresh rate shows every refresh, as no rate does: never faster than the
-   * display, and not held back. Xvfb's Present clock itself slips a refresh now and then when the
-   * machine is busy, and with no spare refreshes nothing can make one up, so the two runs are
-   * compared with each other rather than with the clock.
+   * display, and not held back to fewer refreshes. With no spare refreshes a refresh that Xvfb's
+   * Present clock slips on a busy machine is not made up, so each gets up to three runs, one of
+   * which must come within 10 % of the clock; a rate that held frames back by a refresh would
+   * run at half of it in all three.
    */
   @Test
   void aRateAboveTheRefreshRunsAtTheRefresh() {
-    double above = run(1000);
-    double none = run(0);
-    assertTrue(above <= HZ * 1.02 && none <= HZ * 1.02, above + " and " + none);
-    assertTrue(above >= HZ * 0.75 && none >= HZ * 0.75, above + " and " + none);
-    assertEquals(none, above, none * 0.05);
+    for (double rate : new double[] {1000, 0}) {
+      double measured = 0;
+      for (int attempt = 0; attempt < 3; attempt++) {
+        measured = run(rate);
+        assertTrue(measured <= HZ * 1.02, "rate " + rate + ": " + measured + " beyond the refresh");
+        if (measured >= HZ * 0.9) {
+          break;
+        }
+      }
+      assertTrue(measured >= HZ * 0.9, "rate " + rate + ": " + measured + " a second");
+    }
   }
 
   @Test
