@@ -122,6 +122,30 @@ void throwNoWindow(JNIEnv* env) {
   throwJava(env, "java/lang/IllegalStateException", message);
 }
 
+// Throws, and answers true, when a set-up cannot start: a null title, or a
+// screen set up already.
+bool setUpRefused(JNIEnv* env, jstring title) {
+  if (title == nullptr) {
+    throwJava(env, "java/lang/NullPointerException", "title is null");
+    return true;
+  }
+  if (displayState.windowTakenOver) {
+    throwJava(env, "java/lang/IllegalStateException", "the screen is already set up");
+    return true;
+  }
+  return false;
+}
+
+// Throws IllegalStateException, and answers true, when no screen is set up.
+bool notSetUp(JNIEnv* env) {
+  if (displayState.flipChainReady) {
+    return false;
+  }
+  throwJava(env, "java/lang/IllegalStateException",
+            "the screen is not set up: call initScreen or initWindow first");
+  return true;
+}
+
 // True when every row of the frame lies inside an array of `length`
 // elements: 0 <= offset + r * scansize and offset + r * scansize + width
 // <= length for r in 0 .. height - 1. The row starts are linear in r, so
@@ -143,12 +167,7 @@ JNIEXPORT void JNICALL Java_Corvane_initScreen(JNIEnv* env, jclass, jint width, 
     return;
   }
   DisplayState& state = displayState;
-  if (title == nullptr) {
-    throwJava(env, "java/lang/NullPointerException", "title is null");
-    return;
-  }
-  if (state.windowTakenOver) {
-    throwJava(env, "java/lang/IllegalStateException", "the screen is already set up");
+  if (setUpRefused(env, title)) {
     return;
   }
   if (!copyTitle(env, title)) {
@@ -171,9 +190,7 @@ JNIEXPORT void JNICALL Java_Corvane_pixelsToScreen(JNIEnv* env, jclass, jint, ji
     return;
   }
   DisplayState& state = displayState;
-  if (!state.flipChainReady) {
-    throwJava(env, "java/lang/IllegalStateException",
-              "the screen is not set up: call initScreen or initWindow first");
+  if (notSetUp(env)) {
     return;
   }
   if (pixels == nullptr) {
@@ -250,12 +267,7 @@ JNIEXPORT void JNICALL Java_Corvane_initWindow(JNIEnv* env, jclass, jint width, 
     return;
   }
   DisplayState& state = displayState;
-  if (title == nullptr) {
-    throwJava(env, "java/lang/NullPointerException", "title is null");
-    return;
-  }
-  if (state.windowTakenOver) {
-    throwJava(env, "java/lang/IllegalStateException", "the screen is already set up");
+  if (setUpRefused(env, title)) {
     return;
   }
   if (scaling < 0 || scaling > 2) {
@@ -300,9 +312,7 @@ JNIEXPORT jdouble JNICALL Java_Corvane_refreshRate(JNIEnv* env, jclass) {
   if (serialised.refused(env)) {
     return 0;
   }
-  if (!displayState.flipChainReady) {
-    throwJava(env, "java/lang/IllegalStateException",
-              "the screen is not set up: call initScreen or initWindow first");
+  if (notSetUp(env)) {
     return 0;
   }
   return refreshRate();
@@ -321,9 +331,7 @@ JNIEXPORT void JNICALL Java_Corvane_setFrameRate(JNIEnv* env, jclass, jdouble fr
     throwJava(env, "java/lang/IllegalArgumentException", message);
     return;
   }
-  if (!displayState.flipChainReady) {
-    throwJava(env, "java/lang/IllegalStateException",
-              "the screen is not set up: call initScreen or initWindow first");
+  if (notSetUp(env)) {
     return;
   }
   setFrameRate(framesPerSecond);
