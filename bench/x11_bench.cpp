@@ -168,22 +168,7 @@ int main(int argc, char** argv) {
     });
     std::uint32_t serial = 0;
     bench::timeFrames("present", frames, [&] {
-      XPresentPixmap(display, target, pixmap, ++serial, None, None, left, top, None, None, None,
-                     PresentOptionNone, 0, 0, 0, nullptr, 0);
-      XFlush(display);
-      for (;;) {
-        XEvent event;
-        XNextEvent(display, &event);
-        if (event.type == GenericEvent && event.xcookie.extension == presentOpcode &&
-            XGetEventData(display, &event.xcookie)) {
-          const bool done =
-              event.xcookie.evtype == PresentCompleteNotify &&
-              static_cast<XPresentCompleteNotifyEvent*>(event.xcookie.data)->serial_number ==
-                  serial;
-          XFreeEventData(display, &event.xcookie);
-          if (done) break;
-        }
-      }
+      bench::presentAndWait(display, target, pixmap, ++serial, left, top, presentOpcode);
     });
     return 0;
   }

@@ -1,5 +1,7 @@
 #include "x11_measure.h"
 
+#include <X11/extensions/Xpresent.h>
+
 #include <time.h>
 #include <unistd.h>
 
@@ -84,6 +86,25 @@ double serverSeconds() {
   if (fields.size() < 13) return 0;
   const double ticks = std::stod(fields[11]) + std::stod(fields[12]);
   return ticks / static_cast<double>(sysconf(_SC_CLK_TCK));
+}
+
+void presentAndWait(Display* display, Window window, Pixmap pixmap, unsigned serial, int x, int y,
+                    int presentOpcode) {
+  XPresentPixmap(display, window, pixmap, serial, None, None, x, y, None, None, None,
+                 PresentOptionNone, 0, 0, 0, nullptr, 0);
+  XFlush(display);
+  for (;;) {
+    XEvent event;
+    XNextEvent(display, &event);
+    if (event.type == GenericEvent && event.xcookie.extension == presentOpcode &&
+        XGetEventData(display, &event.xcookie)) {
+      const bool done =
+          event.xcookie.evtype == PresentCompleteNotify &&
+          static_cast<XPresentCompleteNotifyEvent*>(event.xcookie.data)->serial_number == serial;
+      XFreeEventData(display, &event.xcookie);
+      if (done) return;
+    }
+  }
 }
 
 }  // namespace bench

@@ -27,6 +27,12 @@ struct InPlaceJni {
   explicit InPlaceJni(FakeJni& jni);
 };
 
+// Presents `pixmap` at x, y in `window` for the next refresh and waits for
+// its PresentCompleteNotify (Present's events selected on the window;
+// `presentOpcode` is the extension's major opcode).
+void presentAndWait(Display* display, Window window, Pixmap pixmap, unsigned serial, int x, int y,
+                    int presentOpcode);
+
 // Processor time so far, in seconds: of this process, and of the X server
 // whose pid is in CORVANE_XSERVER_PID (0 when it is not known).
 double ownSeconds();

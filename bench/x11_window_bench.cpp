@@ -164,21 +164,7 @@ int main(int argc, char** argv) {
   std::uint32_t serial = 0;
   const bench::Figures floor = bench::timeFrames("floor", frames, [&] {
     std::memcpy(copy.data(), pixels.data(), copy.size() * sizeof copy[0]);
-    XPresentPixmap(display, target, scaledPixmap, ++serial, None, None, fit.left, fit.top, None,
-                   None, None, PresentOptionNone, 0, 0, 0, nullptr, 0);
-    XFlush(display);
-    for (;;) {
-      XEvent event;
-      XNextEvent(display, &event);
-      if (event.type == GenericEvent && event.xcookie.extension == presentOpcode &&
-          XGetEventData(display, &event.xcookie)) {
-        const bool done =
-            event.xcookie.evtype == PresentCompleteNotify &&
-            static_cast<XPresentCompleteNotifyEvent*>(event.xcookie.data)->serial_number == serial;
-        XFreeEventData(display, &event.xcookie);
-        if (done) break;
-      }
-    }
+    bench::presentAndWait(display, target, scaledPixmap, ++serial, fit.left, fit.top, presentOpcode);
   });
 
   // The server scaling: the picture's pixmap composited onto the window.
