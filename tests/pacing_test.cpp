@@ -108,6 +108,40 @@ TEST(FramePacing, ALateFrameRestartsTheScheduleFromItself) {
   EXPECT_EQ(dueRefresh(pacing, 33), 34u);
 }
 
+// Where the refresh a frame was shown at is only learnt afterwards, and the
+// next frame's earliest refresh is reckoned from it: a frame shown a whole
+// frame late restarts the schedule from itself, so the frame after it keeps
+// the spacing; one shown less than a frame late is made up by the next.
+TEST(FramePacing, AFrameReportedShownLateSetsTheNextOneFromIt) {
+  struct Case {
+    std::uint64_t shown;  // the second frame, due at 12
+    std::uint64_t third, fourth;
+  };
+  for (const Case c : {Case{12, 14, 16}, Case{13, 14, 16}, Case{14, 16, 18}, Case{15, 17, 19},
+                       Case{30, 32, 34}}) {
+    FramePacing pacing;
+    setFramePacing(pacing, 30, 60);
+    ASSERT_EQ(dueRefresh(pacing, 10), 10u);
+    noteShownRefresh(pacing, 10);
+    ASSERT_EQ(dueRefresh(pacing, 11), 12u);
+    noteShownRefresh(pacing, c.shown);
+    const std::uint64_t third = dueRefresh(pacing, c.shown + 1);
+    noteShownRefresh(pacing, third);
+    const std::uint64_t fourth = dueRefresh(pacing, third + 1);
+    EXPECT_EQ(third, c.third) << "second frame shown at " << c.shown;
+    EXPECT_EQ(fourth, c.fourth) << "second frame shown at " << c.shown;
+  }
+}
+
+// Only a paced schedule is moved: with no rate every frame goes at the
+// next refresh whatever came before.
+TEST(FramePacing, AShownRefreshChangesNothingWithoutARate) {
+  FramePacing pacing;
+  setFramePacing(pacing, 0, 60);
+  noteShownRefresh(pacing, 50);
+  EXPECT_EQ(dueRefresh(pacing, 7), 7u);
+}
+
 TEST(FramePacing, ANewRateStartsAfreshAtTheNextFrame) {
   FramePacing pacing;
   setFramePacing(pacing, 20, 60);

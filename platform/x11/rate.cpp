@@ -110,6 +110,7 @@ void noteCompletion(std::uint64_t ust, std::uint64_t msc, bool shown) {
   if (shown) {
     rates.lastShownMsc = msc;
     rates.shownKnown = true;
+    noteShownRefresh(rates.byRefresh, msc);
   }
 }
 

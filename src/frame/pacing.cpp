@@ -31,7 +31,17 @@ std::uint64_t dueRefresh(FramePacing& pacing, std::uint64_t next) {
     target = earliest;
   }
   pacing.due += pacing.refreshesPerFrame;
-  return static_cast<std::uint64_t>(target);
+  pacing.lastDue = static_cast<std::uint64_t>(target);
+  return pacing.lastDue;
+}
+
+void noteShownRefresh(FramePacing& pacing, std::uint64_t shown) {
+  if (pacing.refreshesPerFrame <= 1 || !pacing.started || shown <= pacing.lastDue) {
+    return;
+  }
+  if (static_cast<double>(shown - pacing.lastDue) >= pacing.refreshesPerFrame) {
+    pacing.due = static_cast<double>(shown) + pacing.refreshesPerFrame;
+  }
 }
 
 void setClockPacing(ClockPacing& pacing, double framesPerSecond, double refreshHz) {

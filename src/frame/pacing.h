@@ -13,6 +13,8 @@ struct FramePacing {
   // The refresh, counted as the platform counts them, that the next frame
   // is due at; meaningful once `started`.
   double due = 0;
+  // The refresh the last frame was due at.
+  std::uint64_t lastDue = 0;
   bool started = false;
 };
 
@@ -31,6 +33,14 @@ void setFramePacing(FramePacing& pacing, double framesPerSecond, double refreshH
 // and when later than that (a stall) the schedule starts again from it
 // rather than hurrying through the frames it missed.
 std::uint64_t dueRefresh(FramePacing& pacing, std::uint64_t next);
+
+// The last frame was shown at refresh `shown`, learnt after the fact (a
+// presentation extension's completion). When that was a whole frame or more
+// after its due refresh, the schedule starts again from it: the next frame
+// is due a frame's refreshes after it. Without this, a frame that was
+// presented late only shows as late at the frame after it, which would then
+// follow it at the very next refresh.
+void noteShownRefresh(FramePacing& pacing, std::uint64_t shown);
 
 // Frames at the program's rate where the refreshes cannot be counted, only
 // timed: they are taken to fall every 1 / refreshHz seconds from the first

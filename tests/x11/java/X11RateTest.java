@@ -49,24 +49,63 @@ class X11RateTest {
         .getProcessCpuTime();
   }
 
-  /** Shows FRAMES frames at `rate` and returns the frames a second measured. */
-  static double run(double rate) {
+  /**
+   * What a run of FRAMES frames measured: the frames a second over the whole run, and over the
+   * frames between stalls. A stall is a gap between two frames' returns from show longer than any
+   * the pacing makes up (its longest scheduled gap in whole refreshes, and a frame of lateness):
+   * the X server or the machine held everything up (Xvfb's Present clock slips by 20 to 100 ms
+   * now and then on a busy host), and the pacing deliberately starts its schedule again rather
+   * than hurrying through the frames it missed. The stall's gap is left out, and so is the next
+   * one, which is short when the stall delayed only the news that a frame was shown. Every other
+   * gap counts, the late frames that were made up and the ones that made them up, so a pacing a
+   * refresh off, or one that hurries after a stall, shows in the rate between stalls. With every
+   * refresh shown nothing is made up, and a gap of one and a half refreshes is a refresh missed.
+   */
+  static final class Run {
+    double perSecond;
+    double perSecondBetweenStalls;
+    int stalls;
+  }
+
+  static Run run(double rate) {
     screen.setFrameRate(rate);
     screen.show(320, 240, picture); // the schedule starts from a shown frame
+    double refreshesPerFrame = rate > 0 && rate < HZ ? HZ / rate : 1;
+    double stallRefreshes =
+        refreshesPerFrame > 1 ? Math.ceil(refreshesPerFrame) + refreshesPerFrame : 1.5;
+    long stallNanos = (long) (stallRefreshes * 1e9 / HZ);
     long cpu = processCpuNanos();
     long start = System.nanoTime();
+    long previous = start;
+    long between = 0;
+    int counted = 0;
+    boolean afterStall = false;
+    Run result = new Run();
     for (int i = 0; i < FRAMES; i++) {
       picture[i % picture.length] = i;
       screen.show(320, 240, picture);
+      long now = System.nanoTime();
+      if (now - previous > stallNanos) {
+        result.stalls++;
+        afterStall = true;
+      } else if (afterStall) {
+        afterStall = false; // short if the stall only delayed show's return, not the frame
+      } else {
+        between += now - previous;
+        counted++;
+      }
+      previous = now;
     }
-    double seconds = (System.nanoTime() - start) / 1e9;
+    double seconds = (previous - start) / 1e9;
     double cpuMsPerFrame = (processCpuNanos() - cpu) / 1e6 / FRAMES;
-    double measured = FRAMES / seconds;
+    result.perSecond = FRAMES / seconds;
+    result.perSecondBetweenStalls = counted == 0 ? 0 : counted / (between / 1e9);
     System.out.printf(
-        "rate %.0f at %.0f Hz: %d frames in %.3f s, %.2f frames a second, JVM %.3f ms of"
-            + " processor time a frame%n",
-        rate, HZ, FRAMES, seconds, measured, cpuMsPerFrame);
-    return measured;
+        "rate %.0f at %.0f Hz: %d frames in %.3f s, %.2f frames a second (%.2f between %d"
+            + " stalls), JVM %.3f ms of processor time a frame%n",
+        rate, HZ, FRAMES, seconds, result.perSecond, result.perSecondBetweenStalls,
+        result.stalls, cpuMsPerFrame);
+    return result;
   }
 
   @Test
@@ -77,45 +116,53 @@ class X11RateTest {
   }
 
   /**
-   * Each rate within 2 %. Xvfb's Present clock slips a refresh when the machine is busy (its
-   * timer fires late), which a rate with frames one refresh apart cannot always make up: a rate
-   * gets up to three runs, and one of them must hold it. A pacing that is off (a refresh too many
-   * or too few per frame) misses it in every run.
+   * Each rate within 2 % between stalls. At most a tenth of the gaps may be stalls, and a rate gets up to
+   * three runs on a busy machine. A pacing that is off (a refresh too many or too few per frame)
+   * or that hurries after a stall misses it in every run.
    */
   @Test
   void framesRunAtTheProgramsRate() {
     double[] rates = HZ < 100 ? new double[] {30, 20, 45} : new double[] {60, 100};
     for (double rate : rates) {
-      double measured = 0;
+      Run measured = null;
       for (int attempt = 0; attempt < 3; attempt++) {
         measured = run(rate);
-        if (Math.abs(measured - rate) <= rate * 0.02) {
+        if (holds(measured, rate, 0.1)) {
           break;
         }
       }
-      assertEquals(rate, measured, rate * 0.02, "frames a second at a rate of " + rate);
+      assertTrue(measured.stalls <= FRAMES / 10, "rate " + rate + ": " + measured.stalls + " stalls");
+      assertEquals(
+          rate, measured.perSecondBetweenStalls, rate * 0.02, "frames a second at a rate of " + rate);
     }
+  }
+
+  static boolean holds(Run run, double rate, double stallShare) {
+    return run.stalls <= FRAMES * stallShare
+        && Math.abs(run.perSecondBetweenStalls - rate) <= rate * 0.02;
   }
 
   /**
    * A rate above the refresh rate shows every refresh, as no rate does: never faster than the
-   * display, and not held back to fewer refreshes. With no spare refreshes a refresh that Xvfb's
-   * Present clock slips on a busy machine is not made up, so each gets up to three runs, one of
-   * which must come within 10 % of the clock; a rate that held frames back by a refresh would
-   * run at half of it in all three.
+   * display, and not held back to fewer refreshes. A pacing that held frames back by a refresh
+   * would make every gap a stall, so at most a quarter may be stalls, and the refreshes between them
+   * run within 2 % of the clock. Each rate gets up to three runs on a busy machine.
    */
   @Test
   void aRateAboveTheRefreshRunsAtTheRefresh() {
     for (double rate : new double[] {1000, 0}) {
-      double measured = 0;
+      Run measured = null;
       for (int attempt = 0; attempt < 3; attempt++) {
         measured = run(rate);
-        assertTrue(measured <= HZ * 1.02, "rate " + rate + ": " + measured + " beyond the refresh");
-        if (measured >= HZ * 0.9) {
+        assertTrue(
+            measured.perSecond <= HZ * 1.02, "rate " + rate + ": " + measured.perSecond + " beyond the refresh");
+        if (holds(measured, HZ, 0.25)) {
           break;
         }
       }
-      assertTrue(measured >= HZ * 0.9, "rate " + rate + ": " + measured + " a second");
+      assertTrue(measured.stalls <= FRAMES / 4, "rate " + rate + ": " + measured.stalls + " stalls");
+      assertEquals(
+          HZ, measured.perSecondBetweenStalls, HZ * 0.02, "rate " + rate + " between stalls");
     }
   }
 
