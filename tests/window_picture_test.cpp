@@ -256,6 +256,45 @@ TEST_F(WindowLostSurfaces, WhileTheDisplayIsHeldElsewhereFramesPauseAndAreDroppe
   expectWholePattern();
 }
 
+// A change of the desktop's size (the user's, or a program that leaves its
+// full-screen mode at another size) leaves the desktop's surface unable to
+// be restored: one is made for the new mode, clipped to the window again,
+// and the frame shows; later frames use it as they did the first.
+TEST_F(WindowLostSurfaces, AfterTheDesktopChangesSizeANewDesktopSurfaceShowsTheFrame) {
+  sim::changeDesktopMode(1280, 1024, 32);
+  showPattern(320, 240);
+  EXPECT_THAT(callsNamed("Restore"), ElementsAre("Restore(desktop)"));
+  EXPECT_THAT(callsNamed("SetClipper"), ElementsAre("SetClipper(desktop, clipper#1)"));
+  EXPECT_THAT(callsNamed("Sleep"), IsEmpty());
+  expectWholePattern();
+  EXPECT_EQ(sim::liveSurfaces(), 4);  // the new desktop's, the two pictures, the canvas
+  EXPECT_EQ(sim::liveClippers(), 1);
+  sim::clearCalls();
+  showPattern(320, 240);
+  EXPECT_THAT(callsNamed("Restore"), IsEmpty());
+  expectWholePattern();
+  EXPECT_TRUE(sim::guardsIntact());
+}
+
+// At another depth the pictures, in the old pixel format, cannot be shown:
+// each frame pauses and is dropped, the desktop untouched, until the
+// desktop is back at the pictures' format, at whatever size.
+TEST_F(WindowLostSurfaces, AtAnotherDepthFramesAreDroppedUntilTheDepthComesBack) {
+  sim::changeDesktopMode(1024, 768, 16);
+  for (int frame = 0; frame < 2; ++frame) {
+    sim::clearCalls();
+    showPattern(320, 240);
+    EXPECT_THAT(callsNamed("CreateSurface"), IsEmpty()) << frame;
+    EXPECT_THAT(callsNamed("Sleep"), ElementsAre("Sleep(10)")) << frame;
+    EXPECT_EQ(jni.pendingClass(), "");
+    EXPECT_EQ(sim::desktopPixel(50 + 320, 60 + 240), 0x5A5Au) << frame;
+  }
+  sim::changeDesktopMode(800, 600, 32);
+  showPattern(320, 240);
+  expectWholePattern();
+  EXPECT_TRUE(sim::guardsIntact());
+}
+
 TEST_F(WindowLostSurfaces, APictureThatCannotBeRestoredEndsWithReport565) {
   sim::losePictures();
   sim::failCall("Restore", DDERR_OUTOFMEMORY);

@@ -96,6 +96,13 @@ void desktopMode(DWORD width, DWORD height, DWORD depth, DWORD greenMask) {
   w.desktopGreenMask = greenMask;
   w.desktop = Pixels{};  // made anew, at this mode, with the next primary surface
 }
+void changeDesktopMode(DWORD width, DWORD height, DWORD depth, DWORD greenMask) {
+  desktopMode(width, height, depth, greenMask);
+  World& w = world();
+  w.desktop.make(width, height, depth);
+  w.desktop.fillRows(0x5A);
+  strandDesktopSurfaces();
+}
 std::uint32_t desktopPixel(int x, int y) {
   Pixels& d = world().desktop;
   if (d.buffer.memory.empty() || x < 0 || y < 0 || DWORD(x) >= d.width || DWORD(y) >= d.height) {

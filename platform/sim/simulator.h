@@ -90,6 +90,11 @@ void losePictures();
 // 32 bits after reset); `greenMask` tells 5:6:5 (0x7E0) from 5:5:5 (0x3E0)
 // at 16 bits. The desktop is made anew with the next primary surface.
 void desktopMode(DWORD width, DWORD height, DWORD depth, DWORD greenMask = 0x7E0);
+// Changes the desktop's mode under a running screen in a window, as the
+// user or another program does: the desktop is made anew at the new mode
+// (0x5A in every byte), and the desktop's surfaces made before are lost for
+// good (their restores answer DDERR_WRONGMODE).
+void changeDesktopMode(DWORD width, DWORD height, DWORD depth, DWORD greenMask = 0x7E0);
 // A pixel of the desktop, read at its depth as pixel() reads the screen.
 // Before anything is drawn the desktop is 0x5A in every byte.
 std::uint32_t desktopPixel(int x, int y);

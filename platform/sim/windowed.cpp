@@ -51,6 +51,7 @@ class PlainSurface final : public SimSurfaceBase {
   PlainSurface(bool isDesktop, int id) : isDesktop_(isDesktop), id_(id) {}
   Pixels own;  // a picture's memory
   bool lost = false;
+  bool madeInAnotherMode = false;  // the desktop's, before its mode changed
   bool locked = false;
   SimClipper* clipper = nullptr;
 
@@ -102,6 +103,7 @@ class PlainSurface final : public SimSurfaceBase {
     logf("Restore(%s)", name().c_str());
     const HRESULT result = scripted("Restore");
     if (result != DD_OK) return result;
+    if (madeInAnotherMode) return DDERR_WRONGMODE;
     if (lost && w.failingRestores > 0) {
       --w.failingRestores;
       return w.restoreAnswer;
@@ -298,6 +300,12 @@ int liveClippers() {
 void loseWindowedSurfaces(bool pictures) {
   for (PlainSurface* surface : plainSurfaces()) {
     if (surface->isDesktop() || pictures) surface->lost = true;
+  }
+}
+
+void strandDesktopSurfaces() {
+  for (PlainSurface* surface : plainSurfaces()) {
+    if (surface->isDesktop()) surface->lost = surface->madeInAnotherMode = true;
   }
 }
 

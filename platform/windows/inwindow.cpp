@@ -58,6 +58,7 @@ InWindow initWindowed(std::uint32_t width, std::uint32_t height, Scaling scaling
   if (depths[depth] == 0) {
     return {WindowStep::depth, depth};
   }
+  screen.desktopMode = mode;
 
   // The desktop, drawn into only where the clipper lets through: the
   // window's visible part.

@@ -82,6 +82,43 @@ HRESULT drawInClientArea(WindowsScreen& screen, LPDIRECTDRAWSURFACE picture, con
   return shown;
 }
 
+// After the desktop's mode changed to another size, its old surface
+// cannot be restored: one is made for the new mode, clipped to the window
+// as before. At the same mode the display is held elsewhere, and at another
+// pixel format the core's rows could not write the pictures: then the
+// restore's answer stands, and frames are dropped. DD_OK when the new
+// surface is in place.
+HRESULT remakeDesktopSurface(WindowsScreen& screen, HRESULT restoreAnswer) {
+  DDSURFACEDESC mode{};
+  mode.dwSize = sizeof mode;
+  if (screen.directDraw->GetDisplayMode(&mode) != DD_OK) return restoreAnswer;
+  const DDSURFACEDESC& before = screen.desktopMode;
+  const DDPIXELFORMAT& format = mode.ddpfPixelFormat;
+  const DDPIXELFORMAT& pictures = before.ddpfPixelFormat;
+  const bool sameFormat = format.dwRGBBitCount == pictures.dwRGBBitCount &&
+                          format.dwRBitMask == pictures.dwRBitMask &&
+                          format.dwGBitMask == pictures.dwGBitMask &&
+                          format.dwBBitMask == pictures.dwBBitMask;
+  const bool sameSize = mode.dwWidth == before.dwWidth && mode.dwHeight == before.dwHeight;
+  if (!sameFormat || sameSize) return restoreAnswer;
+  DDSURFACEDESC primary{};
+  primary.dwSize = sizeof primary;
+  primary.dwFlags = DDSD_CAPS;
+  primary.ddsCaps.dwCaps = DDSCAPS_PRIMARYSURFACE;
+  LPDIRECTDRAWSURFACE desktop = nullptr;
+  const HRESULT made = screen.directDraw->CreateSurface(&primary, &desktop, nullptr);
+  if (made != DD_OK) return made;
+  const HRESULT clipped = desktop->SetClipper(screen.clipper);
+  if (clipped != DD_OK) {
+    desktop->Release();
+    return clipped;
+  }
+  screen.primarySurface->Release();
+  screen.primarySurface = desktop;
+  screen.desktopMode = mode;
+  return DD_OK;
+}
+
 // Restores what a blit found lost; a lost canvas goes, to be made anew.
 // True when the picture survived and the desktop is back, so that drawing
 // again shows the frame.
@@ -98,7 +135,8 @@ bool restoreAfterBlt(WindowsScreen& screen, LPDIRECTDRAWSURFACE picture) {
     releaseCanvas(screen);
   }
   if (screen.primarySurface->IsLost() == DDERR_SURFACELOST) {
-    const HRESULT restored = screen.primarySurface->Restore();
+    HRESULT restored = screen.primarySurface->Restore();
+    if (restored == DDERR_WRONGMODE) restored = remakeDesktopSurface(screen, restored);
     if (restored != DD_OK) {
       // Held elsewhere: this frame is dropped, and the pause keeps a
       // program that presents in a loop from spinning.

@@ -43,6 +43,9 @@ struct WindowsScreen {
   DWORD pictureWidth = 0;
   DWORD pictureHeight = 0;
   Scaling scaling = Scaling::aspect;
+  // The desktop's mode that the desktop's surface was made in; its pixel
+  // format is the pictures' too.
+  DDSURFACEDESC desktopMode{};
   // A picture surface was restored while presenting: its memory holds
   // garbage, to be reported by the next lock.
   bool picturesLost = false;

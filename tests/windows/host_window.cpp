@@ -9,6 +9,7 @@
 #include <cstdio>
 #include <atomic>
 #include <string>
+#include <utility>
 
 #include "host.h"
 
@@ -280,6 +281,32 @@ void runWindowChecks(const Library& library, HWND window, const std::string& wor
   if (taken) {
     checkWindowShot(shot, client, {0, 0, width, height}, {90, 80, width, height},
                     "moved to " + text(client));
+  }
+
+  // The desktop's size changed under the screen (by the user, or by a
+  // program leaving its own full-screen mode), and changed back: the frames
+  // show again each time, in the window where it is.
+  const Area inSmallerDesktop{100, 80, 500, 400};
+  placeWindow(window, inSmallerDesktop);
+  for (const auto& [desktopWidth, desktopHeight] : {std::pair{800, 600}, std::pair{1024, 768}}) {
+    DEVMODEA mode{};
+    mode.dmSize = sizeof mode;
+    mode.dmPelsWidth = static_cast<DWORD>(desktopWidth);
+    mode.dmPelsHeight = static_cast<DWORD>(desktopHeight);
+    mode.dmFields = DM_PELSWIDTH | DM_PELSHEIGHT;
+    const std::string size = std::to_string(desktopWidth) + "x" + std::to_string(desktopHeight);
+    check(ChangeDisplaySettingsA(&mode, 0) == DISP_CHANGE_SUCCESSFUL,
+          "the desktop changes to " + size);
+    client = clientOnDesktop(window);
+    show(2);
+    noException("frames after the desktop changed to " + size);
+    taken = screenshotWhilePresenting(library, picture, width, height, workdir,
+                                      "window-desktop-" + size, shot);
+    check(taken, "the screenshot after the desktop changed to " + size + " was taken");
+    if (taken) {
+      checkWindowShot(shot, client, {0, 0, width, height}, {90, 80, width, height},
+                      "at " + text(client) + " on a desktop of " + size);
+    }
   }
 
   const int paintsBefore = paintsSeen;
