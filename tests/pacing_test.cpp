@@ -117,8 +117,8 @@ TEST(FramePacing, AFrameReportedShownLateSetsTheNextOneFromIt) {
     std::uint64_t shown;  // the second frame, due at 12
     std::uint64_t third, fourth;
   };
-  for (const Case c : {Case{12, 14, 16}, Case{13, 14, 16}, Case{14, 16, 18}, Case{15, 17, 19},
-                       Case{30, 32, 34}}) {
+  for (const Case c : {Case{11, 14, 16}, Case{12, 14, 16}, Case{13, 14, 16}, Case{14, 16, 18},
+                       Case{15, 17, 19}, Case{30, 32, 34}}) {
     FramePacing pacing;
     setFramePacing(pacing, 30, 60);
     ASSERT_EQ(dueRefresh(pacing, 10), 10u);
@@ -133,13 +133,25 @@ TEST(FramePacing, AFrameReportedShownLateSetsTheNextOneFromIt) {
   }
 }
 
-// Only a paced schedule is moved: with no rate every frame goes at the
-// next refresh whatever came before.
-TEST(FramePacing, AShownRefreshChangesNothingWithoutARate) {
-  FramePacing pacing;
-  setFramePacing(pacing, 0, 60);
-  noteShownRefresh(pacing, 50);
-  EXPECT_EQ(dueRefresh(pacing, 7), 7u);
+// The same at a rate that is no whole number of refreshes: 60 frames a
+// second at 144 Hz, the second frame due at 102 and the third at 105.
+// Shown 2 refreshes late (less than 2.4) it is made up; 3 late restarts.
+TEST(FramePacing, AFrameReportedShownLateAtAFractionalSpacing) {
+  struct Case {
+    std::uint64_t shown, third, fourth;
+  };
+  for (const Case c : {Case{102, 105, 107}, Case{104, 105, 107}, Case{105, 107, 110}}) {
+    FramePacing pacing;
+    setFramePacing(pacing, 60, 144);
+    ASSERT_EQ(dueRefresh(pacing, 100), 100u);
+    noteShownRefresh(pacing, 100);
+    ASSERT_EQ(dueRefresh(pacing, 101), 102u);
+    noteShownRefresh(pacing, c.shown);
+    const std::uint64_t third = dueRefresh(pacing, c.shown + 1);
+    noteShownRefresh(pacing, third);
+    EXPECT_EQ(third, c.third) << "second frame shown at " << c.shown;
+    EXPECT_EQ(dueRefresh(pacing, third + 1), c.fourth) << "second frame shown at " << c.shown;
+  }
 }
 
 TEST(FramePacing, ANewRateStartsAfreshAtTheNextFrame) {

@@ -164,8 +164,9 @@ TEST_F(Robustness, WaitingForTheDisplayUsesAlmostNoProcessorTime) {
   EXPECT_EQ(sim::pixel(159, 99), 0x123456u);
   EXPECT_GE(wall, 0.39);
   // A loop without the pause keeps a core busy the whole time. The bound leaves
-  // room for what an emulator adds to the first waits (under qemu-user, translating
-  // the waiting code costs about 30 ms) and still catches any busy loop.
+  // room for what an emulator adds to the first waits (under qemu-user,
+  // translating the waiting code costs up to 7 % of the wait) and still catches
+  // a loop that polls through the wait.
   EXPECT_LT(cpu, 0.25 * wall) << "cpu " << cpu << " s of " << wall << " s";
 }
 

@@ -202,7 +202,7 @@ class WindowLostSurfaces : public WindowTest {
  protected:
   void SetUp() override {
     WindowTest::SetUp();
-    addGameWindow(50, 60, 640, 480);
+    game = addGameWindow(50, 60, 640, 480);
     initWindow(320, 240, "Game", 1);
     // A grey frame: the pattern shows only once a frame after the loss did.
     pixelsToScreen(320, 240, jni.array(std::vector<jint>(320 * 240, 0x808080)), 0, 320);
@@ -211,6 +211,7 @@ class WindowLostSurfaces : public WindowTest {
   static void expectWholePattern() {
     expectPatternShown({50, 60, 640, 480}, {0, 0, 320, 240}, {0, 0, 640, 480});
   }
+  HWND game = nullptr;
 };
 
 // A mode change loses the desktop's surface; the pictures in system memory
@@ -258,13 +259,15 @@ TEST_F(WindowLostSurfaces, WhileTheDisplayIsHeldElsewhereFramesPauseAndAreDroppe
 
 // A change of the desktop's size (the user's, or a program that leaves its
 // full-screen mode at another size) leaves the desktop's surface unable to
-// be restored: one is made for the new mode, clipped to the window again,
-// and the frame shows; later frames use it as they did the first.
+// be restored: it goes (DirectDraw has one primary surface at a time), one
+// is made for the new mode, clipped to the window again, and the frame
+// shows; later frames use it as they did the first.
 TEST_F(WindowLostSurfaces, AfterTheDesktopChangesSizeANewDesktopSurfaceShowsTheFrame) {
   sim::changeDesktopMode(1280, 1024, 32);
   showPattern(320, 240);
   EXPECT_THAT(callsNamed("Restore"), ElementsAre("Restore(desktop)"));
-  EXPECT_THAT(callsNamed("SetClipper"), ElementsAre("SetClipper(desktop, clipper#1)"));
+  EXPECT_THAT(callsFrom("Release(desktop)"),
+              ::testing::IsSupersetOf({"SetClipper(desktop, clipper#1)"}));
   EXPECT_THAT(callsNamed("Sleep"), IsEmpty());
   expectWholePattern();
   EXPECT_EQ(sim::liveSurfaces(), 4);  // the new desktop's, the two pictures, the canvas
@@ -276,22 +279,56 @@ TEST_F(WindowLostSurfaces, AfterTheDesktopChangesSizeANewDesktopSurfaceShowsTheF
   EXPECT_TRUE(sim::guardsIntact());
 }
 
-// At another depth the pictures, in the old pixel format, cannot be shown:
-// each frame pauses and is dropped, the desktop untouched, until the
-// desktop is back at the pictures' format, at whatever size.
-TEST_F(WindowLostSurfaces, AtAnotherDepthFramesAreDroppedUntilTheDepthComesBack) {
-  sim::changeDesktopMode(1024, 768, 16);
+// When no surface can be made for the new mode there is none: each frame
+// pauses and is dropped, and tries again, until one can be made.
+TEST_F(WindowLostSurfaces, WithoutASurfaceForTheNewSizeFramesPauseUntilOneIsMade) {
+  sim::changeDesktopMode(800, 600, 32);
+  sim::failCall("CreateSurface", DDERR_OUTOFMEMORY);
   for (int frame = 0; frame < 2; ++frame) {
     sim::clearCalls();
     showPattern(320, 240);
-    EXPECT_THAT(callsNamed("CreateSurface"), IsEmpty()) << frame;
+    EXPECT_THAT(callsNamed("Sleep"), ElementsAre("Sleep(10)")) << frame;
+    EXPECT_EQ(jni.pendingClass(), "");
+    EXPECT_EQ(sim::liveSurfaces(), 3) << frame;  // the pictures and the canvas
+    EXPECT_EQ(sim::desktopPixel(50 + 320, 60 + 240), untouchedDesktop) << frame;
+  }
+  sim::failCall("CreateSurface", DD_OK);
+  sim::clearCalls();
+  showPattern(320, 240);
+  EXPECT_THAT(callsNamed("Sleep"), IsEmpty());
+  expectWholePattern();
+  EXPECT_EQ(sim::liveClippers(), 1);
+}
+
+// At another depth the pictures, in the old pixel format, cannot be shown:
+// each frame pauses and is dropped, the desktop untouched, until the
+// desktop is back at the pictures' format; then the surface made in that
+// mode is restored. A canvas made meanwhile (the window changed size) is in
+// the pictures' format too, and serves once the depth is back.
+TEST_F(WindowLostSurfaces, AtAnotherDepthFramesAreDroppedUntilTheDepthComesBack) {
+  const auto desktopSurfacesMade = [] {
+    int made = 0;
+    for (const std::string& call : sim::calls()) {
+      made += call.rfind("CreateSurface", 0) == 0 && call.find("): desktop") != std::string::npos;
+    }
+    return made;
+  };
+  sim::changeDesktopMode(1024, 768, 16);
+  for (int frame = 0; frame < 2; ++frame) {
+    if (frame == 1) placeClientArea(game, 50, 60, 600, 480);
+    sim::clearCalls();
+    showPattern(320, 240);
+    EXPECT_EQ(desktopSurfacesMade(), 0) << frame;
     EXPECT_THAT(callsNamed("Sleep"), ElementsAre("Sleep(10)")) << frame;
     EXPECT_EQ(jni.pendingClass(), "");
     EXPECT_EQ(sim::desktopPixel(50 + 320, 60 + 240), 0x5A5Au) << frame;
   }
-  sim::changeDesktopMode(800, 600, 32);
+  sim::changeDesktopMode(1024, 768, 32);
+  sim::clearCalls();
   showPattern(320, 240);
-  expectWholePattern();
+  EXPECT_EQ(desktopSurfacesMade(), 0);
+  EXPECT_THAT(callsNamed("CreateSurface"), IsEmpty());  // the canvas made at 16 bits serves
+  expectPatternShown({50, 60, 600, 480}, {0, 0, 320, 240}, {140, 120, 320, 240}, false);
   EXPECT_TRUE(sim::guardsIntact());
 }
 

@@ -102,18 +102,19 @@ TEST_F(InitWindow, StretchesIntoTheCanvasThenCopiesItAfterTheVerticalBlank) {
               ElementsAre("Blt(picture#3, 160,80-480,320, picture#2, 0,0-320,240, 0x1000000)"));
 }
 
-// The canvas is black around the picture's place once made; a client area
-// of another size gets a canvas of its own, the old one released.
+// The canvas, in the pictures' pixel format given explicitly, is black
+// around the picture's place once made; a client area of another size gets
+// a canvas of its own, the old one released.
 TEST_F(InitWindow, MakesTheCanvasWithItsBarsAgainWhenTheClientAreaChangesSize) {
   const HWND game = addGameWindow(50, 60, 640, 400);
   initWindow(320, 240, "Game", 1);
   const std::string size = std::to_string(sizeof(DDSURFACEDESC));
   const std::vector<std::string> made =
-      callsFrom("CreateSurface(size=" + size + ", flags=0x7, caps=0x840, 640x400");
+      callsFrom("CreateSurface(size=" + size + ", flags=0x1007, caps=0x840, 640x400");
   ASSERT_GE(made.size(), 5u);
   EXPECT_THAT(std::vector<std::string>(made.begin(), made.begin() + 5),
               ElementsAre("CreateSurface(size=" + size +
-                              ", flags=0x7, caps=0x840, 640x400, null): picture#3",
+                              ", flags=0x1007, caps=0x840, 640x400, null): picture#3",
                           "Blt(picture#3, 0,0-640,80, fill 0x0, 0x1000400)",
                           "Blt(picture#3, 0,320-640,400, fill 0x0, 0x1000400)",
                           "Blt(picture#3, 0,80-160,320, fill 0x0, 0x1000400)",
@@ -123,7 +124,7 @@ TEST_F(InitWindow, MakesTheCanvasWithItsBarsAgainWhenTheClientAreaChangesSize) {
   sim::clearCalls();
   showPattern(320, 240);
   EXPECT_THAT(callsNamed("CreateSurface"),
-              ElementsAre("CreateSurface(size=" + size + ", flags=0x7, caps=0x840, 320x300, null): picture#4"));
+              ElementsAre("CreateSurface(size=" + size + ", flags=0x1007, caps=0x840, 320x300, null): picture#4"));
   EXPECT_THAT(callsNamed("Release(p"), ElementsAre("Release(picture#3)"));
   EXPECT_THAT(fills(),
               ElementsAre("Blt(picture#4, 0,0-320,30, fill 0x0, 0x1000400)",

@@ -101,7 +101,7 @@ void changeDesktopMode(DWORD width, DWORD height, DWORD depth, DWORD greenMask) 
   World& w = world();
   w.desktop.make(width, height, depth);
   w.desktop.fillRows(0x5A);
-  strandDesktopSurfaces();
+  loseWindowedSurfaces(false);
 }
 std::uint32_t desktopPixel(int x, int y) {
   Pixels& d = world().desktop;

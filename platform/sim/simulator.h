@@ -92,8 +92,9 @@ void losePictures();
 void desktopMode(DWORD width, DWORD height, DWORD depth, DWORD greenMask = 0x7E0);
 // Changes the desktop's mode under a running screen in a window, as the
 // user or another program does: the desktop is made anew at the new mode
-// (0x5A in every byte), and the desktop's surfaces made before are lost for
-// good (their restores answer DDERR_WRONGMODE).
+// (0x5A in every byte), and the desktop's surfaces are lost; a restore
+// answers DDERR_WRONGMODE unless the desktop is back in the mode the
+// surface was made in.
 void changeDesktopMode(DWORD width, DWORD height, DWORD depth, DWORD greenMask = 0x7E0);
 // A pixel of the desktop, read at its depth as pixel() reads the screen.
 // Before anything is drawn the desktop is 0x5A in every byte.

@@ -51,7 +51,9 @@ class PlainSurface final : public SimSurfaceBase {
   PlainSurface(bool isDesktop, int id) : isDesktop_(isDesktop), id_(id) {}
   Pixels own;  // a picture's memory
   bool lost = false;
-  bool madeInAnotherMode = false;  // the desktop's, before its mode changed
+  // The desktop's: the mode it was made in, the only one it can be
+  // restored in.
+  DWORD modeWidth = 0, modeHeight = 0, modeDepth = 0, modeGreenMask = 0;
   bool locked = false;
   SimClipper* clipper = nullptr;
 
@@ -103,7 +105,11 @@ class PlainSurface final : public SimSurfaceBase {
     logf("Restore(%s)", name().c_str());
     const HRESULT result = scripted("Restore");
     if (result != DD_OK) return result;
-    if (madeInAnotherMode) return DDERR_WRONGMODE;
+    if (lost && isDesktop_ &&
+        (modeWidth != w.desktopWidth || modeHeight != w.desktopHeight ||
+         modeDepth != w.desktopDepth || modeGreenMask != w.desktopGreenMask)) {
+      return DDERR_WRONGMODE;
+    }
     if (lost && w.failingRestores > 0) {
       --w.failingRestores;
       return w.restoreAnswer;
@@ -173,6 +179,7 @@ HRESULT PlainSurface::Blt(RECT* target, LPDIRECTDRAWSURFACE source, RECT* source
   }
   if ((flags & ~(DDBLT_COLORFILL | DDBLT_WAIT)) != 0) unsupported("Blt flags " + hex(flags));
   if (lost || (from != nullptr && from->lost)) return DDERR_SURFACELOST;
+  if (from != nullptr && from->pixels().depth != pixels().depth) return DDERR_INVALIDPIXELFORMAT;
   if (fill && effects->dwSize != sizeof(DDBLTFX)) return DDERR_INVALIDPARAMS;
   if (locked || (from != nullptr && from->locked)) return DDERR_SURFACEBUSY;
   Pixels& to = pixels();
@@ -245,13 +252,21 @@ HRESULT createDesktopSurface(LPDDSURFACEDESC desc, LPDIRECTDRAWSURFACE* surface)
   const HRESULT result = scripted("CreateSurface");
   if (result != DD_OK) return result;
   if (desc->dwSize != sizeof(DDSURFACEDESC)) return DDERR_INVALIDPARAMS;
+  for (PlainSurface* other : plainSurfaces()) {
+    if (other->isDesktop() && other->refs > 0) return DDERR_PRIMARYSURFACEALREADYEXISTS;
+  }
   if (w.desktop.buffer.memory.empty()) {
     // What the desktop shows before anything is drawn: a grey of its own.
     w.desktop.make(w.desktopWidth, w.desktopHeight, w.desktopDepth);
     w.desktop.fillRows(0x5A);
   }
-  w.surfaces.push_back(std::make_unique<PlainSurface>(true, 0));
-  *surface = static_cast<PlainSurface*>(w.surfaces.back().get());
+  auto desktop = std::make_unique<PlainSurface>(true, 0);
+  desktop->modeWidth = w.desktopWidth;
+  desktop->modeHeight = w.desktopHeight;
+  desktop->modeDepth = w.desktopDepth;
+  desktop->modeGreenMask = w.desktopGreenMask;
+  *surface = desktop.get();
+  w.surfaces.push_back(std::move(desktop));
   return DD_OK;
 }
 
@@ -265,13 +280,22 @@ HRESULT createPictureSurface(LPDDSURFACEDESC desc, LPDIRECTDRAWSURFACE* surface)
   const HRESULT result = scripted("CreateSurface");
   if (result != DD_OK) return result;
   if (desc->dwSize != sizeof(DDSURFACEDESC)) return DDERR_INVALIDPARAMS;
-  if (desc->dwFlags != (DDSD_CAPS | DDSD_WIDTH | DDSD_HEIGHT) || desc->dwWidth == 0 ||
-      desc->dwHeight == 0) {
-    unsupported("CreateSurface of an off-screen surface other than by caps and size");
+  const DWORD bySize = DDSD_CAPS | DDSD_WIDTH | DDSD_HEIGHT;
+  const bool ownFormat = desc->dwFlags == (bySize | DDSD_PIXELFORMAT);
+  if ((desc->dwFlags != bySize && !ownFormat) || desc->dwWidth == 0 || desc->dwHeight == 0) {
+    unsupported("CreateSurface of an off-screen surface other than by caps, size and format");
+  }
+  DWORD depth = w.depth != 0 ? w.depth : w.desktopDepth;
+  if (ownFormat) {
+    const DDPIXELFORMAT& f = desc->ddpfPixelFormat;
+    depth = f.dwRGBBitCount;
+    const bool known = f.dwSize == sizeof f && (f.dwFlags & DDPF_RGB) != 0 &&
+                       (depth == 32 || depth == 24 || depth == 16 || depth == 8);
+    if (!known) return DDERR_INVALIDPIXELFORMAT;
   }
   auto picture = std::make_unique<PlainSurface>(false, id);
   // Without a pixel format of its own, a surface takes the display's.
-  picture->own.make(desc->dwWidth, desc->dwHeight, w.depth != 0 ? w.depth : w.desktopDepth);
+  picture->own.make(desc->dwWidth, desc->dwHeight, depth);
   *surface = picture.get();
   w.surfaces.push_back(std::move(picture));
   return DD_OK;
@@ -300,12 +324,6 @@ int liveClippers() {
 void loseWindowedSurfaces(bool pictures) {
   for (PlainSurface* surface : plainSurfaces()) {
     if (surface->isDesktop() || pictures) surface->lost = true;
-  }
-}
-
-void strandDesktopSurfaces() {
-  for (PlainSurface* surface : plainSurfaces()) {
-    if (surface->isDesktop()) surface->lost = surface->madeInAnotherMode = true;
   }
 }
 

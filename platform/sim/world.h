@@ -154,9 +154,6 @@ int liveClippers();
 // Loses the desktop's primary surface (and, if `pictures`, the pictures
 // too, as surfaces in video memory would be).
 void loseWindowedSurfaces(bool pictures);
-// Loses the desktop's surfaces for good, as a change of the desktop's mode
-// does: their restores answer DDERR_WRONGMODE.
-void strandDesktopSurfaces();
 bool windowedGuardsIntact();
 // world.cpp: the window's client area on the desktop.
 RECT clientArea(const HWND__& window);

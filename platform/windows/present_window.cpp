@@ -33,9 +33,11 @@ bool canvasFor(WindowsScreen& screen, DWORD width, DWORD height) {
   releaseCanvas(screen);
   DDSURFACEDESC desc{};
   desc.dwSize = sizeof desc;
-  desc.dwFlags = DDSD_CAPS | DDSD_WIDTH | DDSD_HEIGHT;
+  // In the pictures' pixel format, whatever the display's is now.
+  desc.dwFlags = DDSD_CAPS | DDSD_WIDTH | DDSD_HEIGHT | DDSD_PIXELFORMAT;
   desc.dwWidth = width;
   desc.dwHeight = height;
+  desc.ddpfPixelFormat = screen.desktopMode.ddpfPixelFormat;
   desc.ddsCaps.dwCaps = DDSCAPS_OFFSCREENPLAIN | DDSCAPS_SYSTEMMEMORY;
   if (screen.directDraw->CreateSurface(&desc, &screen.canvas, nullptr) != DD_OK) {
     screen.canvas = nullptr;
@@ -82,41 +84,50 @@ HRESULT drawInClientArea(WindowsScreen& screen, LPDIRECTDRAWSURFACE picture, con
   return shown;
 }
 
-// After the desktop's mode changed to another size, its old surface
-// cannot be restored: one is made for the new mode, clipped to the window
-// as before. At the same mode the display is held elsewhere, and at another
-// pixel format the core's rows could not write the pictures: then the
-// restore's answer stands, and frames are dropped. DD_OK when the new
-// surface is in place.
-HRESULT remakeDesktopSurface(WindowsScreen& screen, HRESULT restoreAnswer) {
+// Whether the display's mode `mode` has the pixel format of the pictures
+// (the desktop's at set-up), which the core's rows write.
+bool inThePicturesFormat(const WindowsScreen& screen, const DDSURFACEDESC& mode) {
+  const DDPIXELFORMAT& now = mode.ddpfPixelFormat;
+  const DDPIXELFORMAT& pictures = screen.desktopMode.ddpfPixelFormat;
+  return now.dwRGBBitCount == pictures.dwRGBBitCount && now.dwRBitMask == pictures.dwRBitMask &&
+         now.dwGBitMask == pictures.dwGBitMask && now.dwBBitMask == pictures.dwBBitMask;
+}
+
+// Makes the desktop's surface anew for the display's current mode, clipped
+// to the window as before: after the desktop changed size its old surface
+// cannot be restored. Only in the pictures' pixel format, and, unless the
+// old surface is already gone, only at another size than it was made at
+// (at the same size its restore failing means the display is held
+// elsewhere). DirectDraw has one primary surface at a time, so the old one
+// goes first; if the new one cannot be made, there is none until a later
+// frame makes it. True when a new surface is in place.
+bool remakeDesktopSurface(WindowsScreen& screen) {
   DDSURFACEDESC mode{};
   mode.dwSize = sizeof mode;
-  if (screen.directDraw->GetDisplayMode(&mode) != DD_OK) return restoreAnswer;
-  const DDSURFACEDESC& before = screen.desktopMode;
-  const DDPIXELFORMAT& format = mode.ddpfPixelFormat;
-  const DDPIXELFORMAT& pictures = before.ddpfPixelFormat;
-  const bool sameFormat = format.dwRGBBitCount == pictures.dwRGBBitCount &&
-                          format.dwRBitMask == pictures.dwRBitMask &&
-                          format.dwGBitMask == pictures.dwGBitMask &&
-                          format.dwBBitMask == pictures.dwBBitMask;
-  const bool sameSize = mode.dwWidth == before.dwWidth && mode.dwHeight == before.dwHeight;
-  if (!sameFormat || sameSize) return restoreAnswer;
+  if (screen.directDraw->GetDisplayMode(&mode) != DD_OK || !inThePicturesFormat(screen, mode)) {
+    return false;
+  }
+  if (screen.primarySurface != nullptr) {
+    if (mode.dwWidth == screen.desktopMode.dwWidth &&
+        mode.dwHeight == screen.desktopMode.dwHeight) {
+      return false;
+    }
+    screen.primarySurface->Release();
+    screen.primarySurface = nullptr;
+  }
   DDSURFACEDESC primary{};
   primary.dwSize = sizeof primary;
   primary.dwFlags = DDSD_CAPS;
   primary.ddsCaps.dwCaps = DDSCAPS_PRIMARYSURFACE;
   LPDIRECTDRAWSURFACE desktop = nullptr;
-  const HRESULT made = screen.directDraw->CreateSurface(&primary, &desktop, nullptr);
-  if (made != DD_OK) return made;
-  const HRESULT clipped = desktop->SetClipper(screen.clipper);
-  if (clipped != DD_OK) {
+  if (screen.directDraw->CreateSurface(&primary, &desktop, nullptr) != DD_OK) return false;
+  if (desktop->SetClipper(screen.clipper) != DD_OK) {
     desktop->Release();
-    return clipped;
+    return false;
   }
-  screen.primarySurface->Release();
   screen.primarySurface = desktop;
   screen.desktopMode = mode;
-  return DD_OK;
+  return true;
 }
 
 // Restores what a blit found lost; a lost canvas goes, to be made anew.
@@ -135,11 +146,11 @@ bool restoreAfterBlt(WindowsScreen& screen, LPDIRECTDRAWSURFACE picture) {
     releaseCanvas(screen);
   }
   if (screen.primarySurface->IsLost() == DDERR_SURFACELOST) {
-    HRESULT restored = screen.primarySurface->Restore();
-    if (restored == DDERR_WRONGMODE) restored = remakeDesktopSurface(screen, restored);
-    if (restored != DD_OK) {
-      // Held elsewhere: this frame is dropped, and the pause keeps a
-      // program that presents in a loop from spinning.
+    const HRESULT restored = screen.primarySurface->Restore();
+    if (restored != DD_OK && !(restored == DDERR_WRONGMODE && remakeDesktopSurface(screen))) {
+      // Held elsewhere, or no surface for the new mode: this frame is
+      // dropped, and the pause keeps a program that presents in a loop
+      // from spinning.
       if (displayHeldElsewhere(restored)) Sleep(lostSurfacePauseMs);
       return false;
     }
@@ -166,8 +177,14 @@ bool presentInWindow() {
   }
   const auto width = static_cast<DWORD>(client.right);
   const auto height = static_cast<DWORD>(client.bottom);
-  if (canvasFor(screen, width, height) &&
-      drawInClientArea(screen, picture, origin) == DDERR_SURFACELOST &&
+  // No desktop surface since a change of mode, or no canvas: the frame is
+  // dropped after a pause, so that a loop of frames does not spin.
+  if ((screen.primarySurface == nullptr && !remakeDesktopSurface(screen)) ||
+      !canvasFor(screen, width, height)) {
+    Sleep(lostSurfacePauseMs);
+    return true;
+  }
+  if (drawInClientArea(screen, picture, origin) == DDERR_SURFACELOST &&
       restoreAfterBlt(screen, picture) && canvasFor(screen, width, height)) {
     drawInClientArea(screen, picture, origin);
   }

@@ -11,6 +11,7 @@ void setFramePacing(FramePacing& pacing, double framesPerSecond, double refreshH
 
 std::uint64_t dueRefresh(FramePacing& pacing, std::uint64_t next) {
   if (pacing.refreshesPerFrame <= 1) {
+    pacing.lastDue = next;
     return next;
   }
   const auto earliest = static_cast<double>(next);
@@ -64,9 +65,8 @@ double secondsToNextFrame(ClockPacing& pacing, double now) {
   const double elapsed = (now - pacing.epoch) * pacing.refreshHz;
   auto next = static_cast<std::uint64_t>(elapsed < 0 ? 0 : std::floor(elapsed)) + 1;
   // A wait that ended a little early still used up its refresh.
-  if (next <= pacing.lastDue) next = pacing.lastDue + 1;
+  if (next <= pacing.frames.lastDue) next = pacing.frames.lastDue + 1;
   const std::uint64_t due = dueRefresh(pacing.frames, next);
-  pacing.lastDue = due;
   const double wait = pacing.epoch + static_cast<double>(due) / pacing.refreshHz - now;
   return wait > 0 ? wait : 0;
 }
@@ -77,6 +77,5 @@ void frameShown(ClockPacing& pacing, double now) {
   }
   pacing.running = true;
   pacing.epoch = now;
-  pacing.lastDue = 0;
   dueRefresh(pacing.frames, 0);
 }

@@ -13,7 +13,8 @@ struct FramePacing {
   // The refresh, counted as the platform counts them, that the next frame
   // is due at; meaningful once `started`.
   double due = 0;
-  // The refresh the last frame was due at.
+  // The refresh the last frame was due at (for clock pacing, counted from
+  // its epoch).
   std::uint64_t lastDue = 0;
   bool started = false;
 };
@@ -51,8 +52,6 @@ struct ClockPacing {
   double framesPerSecond = 0;
   double refreshHz = 0;
   double epoch = 0;
-  // The refresh the last frame was due at, counted from `epoch`.
-  std::uint64_t lastDue = 0;
   bool running = false;
 };
 

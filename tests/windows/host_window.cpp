@@ -285,7 +285,9 @@ void runWindowChecks(const Library& library, HWND window, const std::string& wor
 
   // The desktop's size changed under the screen (by the user, or by a
   // program leaving its own full-screen mode), and changed back: the frames
-  // show again each time, in the window where it is.
+  // show again each time, in the window where it is. (Wine keeps the
+  // desktop's surface across the change; a surface that DirectDraw reports
+  // as made in another mode is remade in the simulated platform's tests.)
   const Area inSmallerDesktop{100, 80, 500, 400};
   placeWindow(window, inSmallerDesktop);
   for (const auto& [desktopWidth, desktopHeight] : {std::pair{800, 600}, std::pair{1024, 768}}) {

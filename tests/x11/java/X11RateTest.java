@@ -51,15 +51,17 @@ class X11RateTest {
 
   /**
    * What a run of FRAMES frames measured: the frames a second over the whole run, and over the
-   * frames between stalls. A stall is a gap between two frames' returns from show longer than any
-   * the pacing makes up (its longest scheduled gap in whole refreshes, and a frame of lateness):
-   * the X server or the machine held everything up (Xvfb's Present clock slips by 20 to 100 ms
-   * now and then on a busy host), and the pacing deliberately starts its schedule again rather
-   * than hurrying through the frames it missed. The stall's gap is left out, and so is the next
-   * one, which is short when the stall delayed only the news that a frame was shown. Every other
-   * gap counts, the late frames that were made up and the ones that made them up, so a pacing a
-   * refresh off, or one that hurries after a stall, shows in the rate between stalls. With every
-   * refresh shown nothing is made up, and a gap of one and a half refreshes is a refresh missed.
+   * frames between stalls. A stall is a gap between two frames' returns from show longer than
+   * the pacing makes up: a frame later than its due refresh by less than a frame is made up by
+   * the next, so a gap is at most twice the longest scheduled one less a refresh, while a frame
+   * later than that restarts the schedule rather than hurrying through the frames it missed.
+   * Such stalls come from the X server or the machine (Xvfb's Present clock slips by 20 to 100
+   * ms now and then on a busy host). The stall's gap is left out, and so is the next one, which
+   * is short when the stall delayed only the news that a frame was shown. Every other gap
+   * counts, so a pacing a refresh off per frame, or one that hurries through several frames
+   * after a stall, shows in the rate between stalls; the hurry of a single frame after a late one
+   * is left to the pacing's own tests. With every refresh shown nothing is made up, and a gap of
+   * one and a half refreshes is a refresh missed.
    */
   static final class Run {
     double perSecond;
@@ -71,8 +73,7 @@ class X11RateTest {
     screen.setFrameRate(rate);
     screen.show(320, 240, picture); // the schedule starts from a shown frame
     double refreshesPerFrame = rate > 0 && rate < HZ ? HZ / rate : 1;
-    double stallRefreshes =
-        refreshesPerFrame > 1 ? Math.ceil(refreshesPerFrame) + refreshesPerFrame : 1.5;
+    double stallRefreshes = refreshesPerFrame > 1 ? 2 * Math.ceil(refreshesPerFrame) - 0.5 : 1.5;
     long stallNanos = (long) (stallRefreshes * 1e9 / HZ);
     long cpu = processCpuNanos();
     long start = System.nanoTime();
@@ -116,9 +117,9 @@ class X11RateTest {
   }
 
   /**
-   * Each rate within 2 % between stalls. At most a tenth of the gaps may be stalls, and a rate gets up to
-   * three runs on a busy machine. A pacing that is off (a refresh too many or too few per frame)
-   * or that hurries after a stall misses it in every run.
+   * Each rate within 2 % between stalls. At most a tenth of the gaps may be stalls, and a rate
+   * gets up to three runs on a busy machine. A pacing that is off (a refresh too many or too few
+   * per frame) misses it in every run.
    */
   @Test
   void framesRunAtTheProgramsRate() {
@@ -131,9 +132,13 @@ class X11RateTest {
           break;
         }
       }
-      assertTrue(measured.stalls <= FRAMES / 10, "rate " + rate + ": " + measured.stalls + " stalls");
+      assertTrue(
+          measured.stalls <= FRAMES / 10, "rate " + rate + ": " + measured.stalls + " stalls");
       assertEquals(
-          rate, measured.perSecondBetweenStalls, rate * 0.02, "frames a second at a rate of " + rate);
+          rate,
+          measured.perSecondBetweenStalls,
+          rate * 0.02,
+          "frames a second at a rate of " + rate);
     }
   }
 
@@ -144,9 +149,10 @@ class X11RateTest {
 
   /**
    * A rate above the refresh rate shows every refresh, as no rate does: never faster than the
-   * display, and not held back to fewer refreshes. A pacing that held frames back by a refresh
-   * would make every gap a stall, so at most a quarter may be stalls, and the refreshes between them
-   * run within 2 % of the clock. Each rate gets up to three runs on a busy machine.
+   * display, and not held back to fewer refreshes. A pacing that held frames back by a refresh,
+   * even every fifth frame, would make that many gaps stalls, so at most a tenth may be, and the
+   * refreshes between them run within 2 % of the clock. Each rate gets up to three runs on a busy
+   * machine.
    */
   @Test
   void aRateAboveTheRefreshRunsAtTheRefresh() {
@@ -155,12 +161,14 @@ class X11RateTest {
       for (int attempt = 0; attempt < 3; attempt++) {
         measured = run(rate);
         assertTrue(
-            measured.perSecond <= HZ * 1.02, "rate " + rate + ": " + measured.perSecond + " beyond the refresh");
-        if (holds(measured, HZ, 0.25)) {
+            measured.perSecond <= HZ * 1.02,
+            "rate " + rate + ": " + measured.perSecond + " beyond the refresh");
+        if (holds(measured, HZ, 0.1)) {
           break;
         }
       }
-      assertTrue(measured.stalls <= FRAMES / 4, "rate " + rate + ": " + measured.stalls + " stalls");
+      assertTrue(
+          measured.stalls <= FRAMES / 10, "rate " + rate + ": " + measured.stalls + " stalls");
       assertEquals(
           HZ, measured.perSecondBetweenStalls, HZ * 0.02, "rate " + rate + " between stalls");
     }
