@@ -2,6 +2,7 @@
 
 #include <cmath>
 #include <cstdint>
+#include <string>
 #include <vector>
 
 #include "frame/pacing.h"
@@ -111,46 +112,35 @@ TEST(FramePacing, ALateFrameRestartsTheScheduleFromItself) {
 // Where the refresh a frame was shown at is only learnt afterwards, and the
 // next frame's earliest refresh is reckoned from it: a frame shown a whole
 // frame late restarts the schedule from itself, so the frame after it keeps
-// the spacing; one shown less than a frame late is made up by the next.
+// the spacing; one shown less than a frame late is made up by the next. The
+// first frame is shown at 100, the second due at 102 (30 frames a second at
+// 60 Hz: 2 refreshes apart; 60 at 144 Hz: 2.4 apart, so 2 late is made up
+// and 3 late restarts).
 TEST(FramePacing, AFrameReportedShownLateSetsTheNextOneFromIt) {
   struct Case {
-    std::uint64_t shown;  // the second frame, due at 12
+    double framesPerSecond, refreshHz;
+    std::uint64_t shown;  // the second frame
     std::uint64_t third, fourth;
   };
-  for (const Case c : {Case{11, 14, 16}, Case{12, 14, 16}, Case{13, 14, 16}, Case{14, 16, 18},
-                       Case{15, 17, 19}, Case{30, 32, 34}}) {
+  for (const Case c : {Case{30, 60, 101, 104, 106}, Case{30, 60, 102, 104, 106},
+                       Case{30, 60, 103, 104, 106}, Case{30, 60, 104, 106, 108},
+                       Case{30, 60, 105, 107, 109}, Case{30, 60, 120, 122, 124},
+                       Case{60, 144, 102, 105, 107}, Case{60, 144, 104, 105, 107},
+                       Case{60, 144, 105, 107, 110}}) {
     FramePacing pacing;
-    setFramePacing(pacing, 30, 60);
-    ASSERT_EQ(dueRefresh(pacing, 10), 10u);
-    noteShownRefresh(pacing, 10);
-    ASSERT_EQ(dueRefresh(pacing, 11), 12u);
-    noteShownRefresh(pacing, c.shown);
-    const std::uint64_t third = dueRefresh(pacing, c.shown + 1);
-    noteShownRefresh(pacing, third);
-    const std::uint64_t fourth = dueRefresh(pacing, third + 1);
-    EXPECT_EQ(third, c.third) << "second frame shown at " << c.shown;
-    EXPECT_EQ(fourth, c.fourth) << "second frame shown at " << c.shown;
-  }
-}
-
-// The same at a rate that is no whole number of refreshes: 60 frames a
-// second at 144 Hz, the second frame due at 102 and the third at 105.
-// Shown 2 refreshes late (less than 2.4) it is made up; 3 late restarts.
-TEST(FramePacing, AFrameReportedShownLateAtAFractionalSpacing) {
-  struct Case {
-    std::uint64_t shown, third, fourth;
-  };
-  for (const Case c : {Case{102, 105, 107}, Case{104, 105, 107}, Case{105, 107, 110}}) {
-    FramePacing pacing;
-    setFramePacing(pacing, 60, 144);
+    setFramePacing(pacing, c.framesPerSecond, c.refreshHz);
     ASSERT_EQ(dueRefresh(pacing, 100), 100u);
     noteShownRefresh(pacing, 100);
     ASSERT_EQ(dueRefresh(pacing, 101), 102u);
     noteShownRefresh(pacing, c.shown);
     const std::uint64_t third = dueRefresh(pacing, c.shown + 1);
     noteShownRefresh(pacing, third);
-    EXPECT_EQ(third, c.third) << "second frame shown at " << c.shown;
-    EXPECT_EQ(dueRefresh(pacing, third + 1), c.fourth) << "second frame shown at " << c.shown;
+    const std::uint64_t fourth = dueRefresh(pacing, third + 1);
+    const std::string where = std::to_string(c.framesPerSecond) + " a second at " +
+                              std::to_string(c.refreshHz) + " Hz, the second frame shown at " +
+                              std::to_string(c.shown);
+    EXPECT_EQ(third, c.third) << where;
+    EXPECT_EQ(fourth, c.fourth) << where;
   }
 }
 
