@@ -64,6 +64,9 @@ inline Picture& shownPicture(Buffer& buffer) {
   return shownDirectly() || chain.serverScales ? buffer.pixels : buffer.scaled;
 }
 
+// Whether our child window is viewable: mapped, in a mapped window.
+bool childViewable();
+
 // Makes both buffers for the current fit; false, with none made, when that
 // fails.
 bool createBuffers();

@@ -156,8 +156,10 @@ void setTitle(Display* display, Window window, const char* latin1) {
                   reinterpret_cast<const unsigned char*>(utf8), static_cast<int>(length));
 }
 
-void pauseMs(long milliseconds) {
-  timespec remaining{static_cast<time_t>(milliseconds / 1000), (milliseconds % 1000) * 1000000L};
+void pauseSeconds(double seconds) {
+  const auto nanoseconds = static_cast<long long>(seconds * 1e9);
+  timespec remaining{static_cast<time_t>(nanoseconds / 1000000000),
+                     static_cast<long>(nanoseconds % 1000000000)};
   while (nanosleep(&remaining, &remaining) != 0 && errno == EINTR) {
   }
 }

@@ -70,6 +70,7 @@ std::vector<Window> childrenOf(Window window);
 // Sets a window's title (WM_NAME and _NET_WM_NAME) from 8-bit text.
 void setTitle(Display* display, Window window, const char* latin1);
 
-void pauseMs(long milliseconds);
+// Sleeps for `seconds`, resumed after signals.
+void pauseSeconds(double seconds);
 
 }  // namespace x11

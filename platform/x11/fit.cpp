@@ -34,13 +34,13 @@ std::uint32_t wholeScale() {
              : 0;
 }
 
-bool viewable(Window window) {
+}  // namespace
+
+bool childViewable() {
   XWindowAttributes attributes;
-  return XGetWindowAttributes(connection.display, window, &attributes) != 0 &&
+  return XGetWindowAttributes(connection.display, output.child, &attributes) != 0 &&
          attributes.map_state == IsViewable;
 }
-
-}  // namespace
 
 void releaseBuffers() {
   for (Buffer& buffer : chain.buffers) {
@@ -108,7 +108,7 @@ void refit() {
     // The refresh rate is measured and frames paced for the new monitor.
     monitorChanged();
   }
-  chain.hidden = !viewable(output.child);
+  chain.hidden = !childViewable();
   const bool resized = fit.width != chain.fit.width || fit.height != chain.fit.height;
   const bool moved = resized || fit.left != chain.fit.left || fit.top != chain.fit.top ||
                      area.width != chain.areaWidth || area.height != chain.areaHeight;

@@ -97,9 +97,9 @@ Cursor blankCursor(Display* display) {
   return cursor;
 }
 
-}  // namespace
-
-// B, G, R in memory order at 32 and 24 bits per pixel; 5:6:5 at 16.
+// The depth a frame is written at: the screen's bits per pixel, when its
+// pixels are laid out as the library writes them (B, G, R in memory order
+// at 32 and 24; 5:6:5 at 16); 0 otherwise.
 std::uint32_t screenBitsPerPixel(Display* display) {
   const int screen = DefaultScreen(display);
   const Visual* visual = DefaultVisual(display, screen);
@@ -119,6 +119,15 @@ std::uint32_t screenBitsPerPixel(Display* display) {
   if ((bits == 32 || bits == 24) && depth == 24 && rgb888) return static_cast<std::uint32_t>(bits);
   if (bits == 16 && depth == 16 && rgb565) return 16;
   return 0;
+}
+
+}  // namespace
+
+void useScreenVisual(Display* display) {
+  const int screen = DefaultScreen(display);
+  output.visual = DefaultVisual(display, screen);
+  output.depth = DefaultDepth(display, screen);
+  output.bitsPerPixel = screenBitsPerPixel(display);
 }
 
 namespace {
@@ -145,7 +154,7 @@ bool coverMonitor(Display* display, Window target) {
   XRaiseWindow(display, target);
   if (failedSince(errors)) return false;  // not a window (any more)
   for (int waited = 0; waited < fullScreenWaitMs && !coversMonitor(display, target); waited += 10) {
-    pauseMs(10);
+    pauseSeconds(0.010);
   }
   output.monitor = monitorOf(display, target);
 
@@ -236,10 +245,7 @@ FullScreen initFullScreen(std::uint32_t width, std::uint32_t height, const std::
   if (display == nullptr) {
     return {FullScreenStep::open, first};
   }
-  const int screen = DefaultScreen(display);
-  output.visual = DefaultVisual(display, screen);
-  output.depth = DefaultDepth(display, screen);
-  output.bitsPerPixel = screenBitsPerPixel(display);
+  useScreenVisual(display);
   if (!coverMonitor(display, takenWindow())) {
     return {FullScreenStep::cooperativeLevel, first};
   }

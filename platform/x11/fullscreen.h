@@ -37,9 +37,9 @@ struct Output {
 
 extern Output output;
 
-// The depth a frame is written at: the screen's bits per pixel, when its
-// pixels are laid out as the library writes them; 0 otherwise.
-std::uint32_t screenBitsPerPixel(Display* display);
+// Takes the screen's default visual and depth for our child window, and the
+// bits per pixel frames are written at.
+void useScreenVisual(Display* display);
 
 // The toolkit's window inside a top-level one that receives its input: the
 // largest mapped child that can be drawn into, else the window itself.

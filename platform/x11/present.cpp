@@ -3,7 +3,6 @@
 #include <X11/Xlib.h>
 #include <poll.h>
 
-
 #include "chain.h"
 #include "connection.h"
 #include "fullscreen.h"
@@ -269,9 +268,7 @@ bool presentFrame() {
   if (chain.hidden && !chain.refit) {
     // Shown again once it is viewable: looked at once a frame, as the
     // window manager may map its frame after the window.
-    XWindowAttributes attributes;
-    chain.refit = XGetWindowAttributes(connection.display, output.child, &attributes) != 0 &&
-                  attributes.map_state == IsViewable;
+    chain.refit = childViewable();
   }
   if (chain.refit) refit();
   Buffer& buffer = chain.buffers[chain.back];

@@ -3,7 +3,6 @@
 #include <X11/Xlib.h>
 #include <X11/extensions/Xrandr.h>
 
-#include <cerrno>
 #include <cmath>
 #include <ctime>
 
@@ -127,13 +126,7 @@ std::uint64_t nextPresentTarget() {
 
 void waitForFrameTurn() {
   const double wait = secondsToNextFrame(rates.byClock, monotonicSeconds());
-  if (wait > 0) {
-    const auto nanoseconds = static_cast<long long>(wait * 1e9);
-    timespec remaining{static_cast<time_t>(nanoseconds / 1000000000),
-                       static_cast<long>(nanoseconds % 1000000000)};
-    while (nanosleep(&remaining, &remaining) != 0 && errno == EINTR) {
-    }
-  }
+  if (wait > 0) pauseSeconds(wait);
   frameShown(rates.byClock, monotonicSeconds());
 }
 

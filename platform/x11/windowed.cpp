@@ -70,10 +70,7 @@ InWindow initWindowed(std::uint32_t width, std::uint32_t height, Scaling scaling
   using namespace x11;
   Display* display = connection.display;
   if (display == nullptr) return {WindowStep::open, 0};
-  const int screen = DefaultScreen(display);
-  output.visual = DefaultVisual(display, screen);
-  output.depth = DefaultDepth(display, screen);
-  output.bitsPerPixel = screenBitsPerPixel(display);
+  useScreenVisual(display);
   std::size_t depth = 0;
   while (depths[depth] != 0 && depths[depth] != output.bitsPerPixel) ++depth;
   if (depths[depth] == 0) return {WindowStep::depth, depth};
