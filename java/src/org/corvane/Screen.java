@@ -2,9 +2,6 @@ package org.corvane;
 
 import java.awt.EventQueue;
 import java.awt.Frame;
-import java.lang.invoke.MethodHandle;
-import java.lang.invoke.MethodHandles;
-import java.lang.invoke.MethodType;
 import java.lang.reflect.UndeclaredThrowableException;
 import org.corvane.internal.Natives;
 
@@ -52,54 +49,10 @@ import org.corvane.internal.Natives;
  * set-up) throws {@link IllegalStateException}.
  */
 public final class Screen implements AutoCloseable {
-  // The natives belong to Natives, in a package of the module that is not exported. The handles
-  // are resolved once; held in static finals they cost nothing per call once the JIT has compiled
-  // the caller.
-  private static final MethodHandle INIT_SCREEN;
-  private static final MethodHandle PIXELS_TO_SCREEN;
-  private static final MethodHandle RELEASE_SCREEN;
-  private static final MethodHandle INIT_WINDOW;
-  private static final MethodHandle REFRESH_RATE;
-  private static final MethodHandle SET_FRAME_RATE;
-
+  // The natives are Natives', in a package of the module that is not exported; the library is
+  // loaded when this class is.
   static {
-    try {
-      Class<?> natives = Natives.class;
-      Natives.ensureLoaded();
-      MethodHandles.Lookup lookup = MethodHandles.lookup();
-      INIT_SCREEN =
-          lookup.findStatic(
-              natives,
-              "initScreen",
-              MethodType.methodType(void.class, int.class, int.class, String.class));
-      PIXELS_TO_SCREEN =
-          lookup.findStatic(
-              natives,
-              "pixelsToScreen",
-              MethodType.methodType(
-                  void.class,
-                  int.class,
-                  int.class,
-                  int.class,
-                  int.class,
-                  int[].class,
-                  int.class,
-                  int.class));
-      RELEASE_SCREEN =
-          lookup.findStatic(natives, "releaseScreen", MethodType.methodType(void.class));
-      INIT_WINDOW =
-          lookup.findStatic(
-              natives,
-              "initWindow",
-              MethodType.methodType(void.class, int.class, int.class, String.class, int.class));
-      REFRESH_RATE =
-          lookup.findStatic(natives, "refreshRate", MethodType.methodType(double.class));
-      SET_FRAME_RATE =
-          lookup.findStatic(
-              natives, "setFrameRate", MethodType.methodType(void.class, double.class));
-    } catch (NoSuchMethodException | IllegalAccessException e) {
-      throw new LinkageError("the natives of the Corvane jar are not reachable", e);
-    }
+    Natives.ensureLoaded();
   }
 
   /**
@@ -165,13 +118,7 @@ public final class Screen implements AutoCloseable {
   }
 
   private static synchronized Screen takeOver(String title, int width, int height, Frame frame) {
-    try {
-      INIT_SCREEN.invokeExact(width, height, title);
-    } catch (RuntimeException | Error e) {
-      throw e;
-    } catch (Throwable e) {
-      throw new UndeclaredThrowableException(e);
-    }
+    Natives.initScreen(width, height, title);
     int[] mode = modeFor(width, height);
     current = new Screen(mode[0], mode[1], frame);
     return current;
@@ -249,13 +196,7 @@ public final class Screen implements AutoCloseable {
 
   private static synchronized Screen inWindow(
       String title, int width, int height, Scaling scaling, Frame frame) {
-    try {
-      INIT_WINDOW.invokeExact(width, height, title, scaling.ordinal());
-    } catch (RuntimeException | Error e) {
-      throw e;
-    } catch (Throwable e) {
-      throw new UndeclaredThrowableException(e);
-    }
+    Natives.initWindow(width, height, title, scaling.ordinal());
     current = new Screen(width, height, frame);
     return current;
   }
@@ -437,13 +378,7 @@ public final class Screen implements AutoCloseable {
     if (closed) {
       throw new IllegalStateException("the screen is closed");
     }
-    try {
-      PIXELS_TO_SCREEN.invokeExact(0, 0, width, height, pixels, offset, scansize);
-    } catch (RuntimeException | Error e) {
-      throw e;
-    } catch (Throwable e) {
-      throw new UndeclaredThrowableException(e);
-    }
+    Natives.pixelsToScreen(0, 0, width, height, pixels, offset, scansize);
   }
 
   /**
@@ -465,13 +400,7 @@ public final class Screen implements AutoCloseable {
     if (closed) {
       throw new IllegalStateException("the screen is closed");
     }
-    try {
-      return (double) REFRESH_RATE.invokeExact();
-    } catch (RuntimeException | Error e) {
-      throw e;
-    } catch (Throwable e) {
-      throw new UndeclaredThrowableException(e);
-    }
+    return Natives.refreshRate();
   }
 
   /**
@@ -495,13 +424,7 @@ public final class Screen implements AutoCloseable {
     if (closed) {
       throw new IllegalStateException("the screen is closed");
     }
-    try {
-      SET_FRAME_RATE.invokeExact(framesPerSecond);
-    } catch (RuntimeException | Error e) {
-      throw e;
-    } catch (Throwable e) {
-      throw new UndeclaredThrowableException(e);
-    }
+    Natives.setFrameRate(framesPerSecond);
   }
 
   /**
@@ -522,7 +445,7 @@ public final class Screen implements AutoCloseable {
       }
       try {
         if (current == this) {
-          RELEASE_SCREEN.invokeExact();
+          Natives.releaseScreen();
         }
       } catch (IllegalStateException e) {
         // Refused (a call from inside another): nothing was released, the screen stays open.
@@ -532,10 +455,6 @@ public final class Screen implements AutoCloseable {
         }
         markClosed();
         throw e;
-      } catch (RuntimeException | Error e) {
-        throw e;
-      } catch (Throwable e) {
-        throw new UndeclaredThrowableException(e);
       }
       markClosed();
     }
