@@ -114,12 +114,18 @@ bool copyTitle(JNIEnv* env, jstring title) {
   return true;
 }
 
-void throwNoWindow(JNIEnv* env) {
+// No window bears the title: throws IllegalStateException saying so, or
+// only answers it, as the caller asked.
+SetUpOutcome noWindow(JNIEnv* env, bool throwIt) {
+  if (!throwIt) {
+    return SetUpOutcome::noWindow;
+  }
   char quoted[sizeof DisplayState::targetTitle * 4];
   quoteTitle(displayState.targetTitle, quoted, sizeof quoted);
   char message[sizeof quoted + 64];
   std::snprintf(message, sizeof message, "no top-level window is titled \"%s\"", quoted);
   throwJava(env, "java/lang/IllegalStateException", message);
+  return SetUpOutcome::thrown;
 }
 
 // Throws, and answers true, when a set-up cannot start: a null title, or a
@@ -160,26 +166,31 @@ bool rowsInsideArray(jint width, jint height, jint offset, jint scansize, jsize 
 
 }  // namespace
 
-JNIEXPORT void JNICALL Java_Corvane_initScreen(JNIEnv* env, jclass, jint width, jint height,
-                                               jstring title) {
+SetUpOutcome initScreenEntry(JNIEnv* env, jint width, jint height, jstring title,
+                             bool throwWhenNoWindow) {
   const EntryGuard serialised;
   if (serialised.refused(env)) {
-    return;
+    return SetUpOutcome::thrown;
   }
   DisplayState& state = displayState;
   if (setUpRefused(env, title)) {
-    return;
+    return SetUpOutcome::thrown;
   }
   if (!copyTitle(env, title)) {
-    return;
+    return SetUpOutcome::thrown;
   }
   if (!takeOverWindow(state.targetTitle)) {
-    throwNoWindow(env);
-    return;
+    return noWindow(env, throwWhenNoWindow);
   }
   state.windowTakenOver = true;
   chooseDisplayMode(width, height);
   setUpFullScreen();
+  return SetUpOutcome::done;
+}
+
+JNIEXPORT void JNICALL Java_Corvane_initScreen(JNIEnv* env, jclass, jint width, jint height,
+                                               jstring title) {
+  initScreenEntry(env, width, height, title, true);
 }
 
 JNIEXPORT void JNICALL Java_Corvane_pixelsToScreen(JNIEnv* env, jclass, jint, jint, jint width,
@@ -238,37 +249,45 @@ JNIEXPORT void JNICALL Java_Corvane_pixelsToScreen(JNIEnv* env, jclass, jint, ji
   presentLockedFrame();
 }
 
-JNIEXPORT void JNICALL Java_Corvane_releaseScreen(JNIEnv* env, jclass) {
+bool releaseScreenEntry(JNIEnv* env, char* unrestored, std::size_t capacity) {
+  unrestored[0] = '\0';
   const EntryGuard serialised;
   if (serialised.refused(env)) {
-    return;
+    return true;
   }
   if (!displayState.windowTakenOver) {
-    return;  // nothing is set up: nothing to give back
+    return true;  // nothing is set up: nothing to give back
   }
-  char unrestored[400] = "";
-  const bool complete = releaseScreen(unrestored, sizeof unrestored);
+  char missed[400] = "";
+  const bool complete = releaseScreen(missed, sizeof missed);
   // As at load: the next set-up starts afresh, its depth search from 32.
   displayState = DisplayState{};
   if (!complete) {
-    char quoted[sizeof unrestored * 4];
-    quoteTitle(unrestored, quoted, sizeof quoted);
-    char message[sizeof quoted + 80];
+    quoteTitle(missed, unrestored, capacity);
+  }
+  return complete;
+}
+
+JNIEXPORT void JNICALL Java_Corvane_releaseScreen(JNIEnv* env, jclass) {
+  char unrestored[unrestoredCapacity];
+  if (!releaseScreenEntry(env, unrestored, sizeof unrestored)) {
+    char message[sizeof unrestored + 80];
     std::snprintf(message, sizeof message,
-                  "the screen was released, but not everything could be restored: %s", quoted);
+                  "the screen was released, but not everything could be restored: %s",
+                  unrestored);
     throwJava(env, "java/lang/IllegalStateException", message);
   }
 }
 
-JNIEXPORT void JNICALL Java_Corvane_initWindow(JNIEnv* env, jclass, jint width, jint height,
-                                               jstring title, jint scaling) {
+SetUpOutcome initWindowEntry(JNIEnv* env, jint width, jint height, jstring title, jint scaling,
+                             bool throwWhenNoWindow) {
   const EntryGuard serialised;
   if (serialised.refused(env)) {
-    return;
+    return SetUpOutcome::thrown;
   }
   DisplayState& state = displayState;
   if (setUpRefused(env, title)) {
-    return;
+    return SetUpOutcome::thrown;
   }
   if (scaling < 0 || scaling > 2) {
     char message[96];
@@ -276,21 +295,20 @@ JNIEXPORT void JNICALL Java_Corvane_initWindow(JNIEnv* env, jclass, jint width, 
                   "scaling %d is none of 0 (aspect), 1 (integer) and 2 (stretch)",
                   static_cast<int>(scaling));
     throwJava(env, "java/lang/IllegalArgumentException", message);
-    return;
+    return SetUpOutcome::thrown;
   }
   if (width <= 0 || height <= 0 || width > maxPictureSide || height > maxPictureSide) {
     char message[120];
     std::snprintf(message, sizeof message, "picture %dx%d: each side must be 1 to %d pixels",
                   static_cast<int>(width), static_cast<int>(height), maxPictureSide);
     throwJava(env, "java/lang/IllegalArgumentException", message);
-    return;
+    return SetUpOutcome::thrown;
   }
   if (!copyTitle(env, title)) {
-    return;
+    return SetUpOutcome::thrown;
   }
   if (!findWindow(state.targetTitle)) {
-    throwNoWindow(env);
-    return;
+    return noWindow(env, throwWhenNoWindow);
   }
   state.windowTakenOver = true;
   const char* failure = setUpWindow(static_cast<std::uint32_t>(width),
@@ -304,7 +322,14 @@ JNIEXPORT void JNICALL Java_Corvane_initWindow(JNIEnv* env, jclass, jint width, 
     std::snprintf(message, sizeof message, "the screen in the window could not be set up: %s",
                   failure);
     throwJava(env, "java/lang/IllegalStateException", message);
+    return SetUpOutcome::thrown;
   }
+  return SetUpOutcome::done;
+}
+
+JNIEXPORT void JNICALL Java_Corvane_initWindow(JNIEnv* env, jclass, jint width, jint height,
+                                               jstring title, jint scaling) {
+  initWindowEntry(env, width, height, title, scaling, true);
 }
 
 JNIEXPORT jdouble JNICALL Java_Corvane_refreshRate(JNIEnv* env, jclass) {

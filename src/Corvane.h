@@ -4,6 +4,8 @@
 #include <cstddef>
 #include <cstdint>
 
+#include <jni.h>
+
 #include "platform.h"
 
 // A rectangle of the screen, in pixels; `known` false when a buffer's
@@ -42,6 +44,31 @@ struct DisplayState {
 
 // The one instance. Its initial values are static data: no code runs at load.
 extern DisplayState displayState;
+
+// The JNI entry points' work, shared by the exports of Corvane (which throw
+// every failure as an exception) and of org.corvane.internal.Natives (which
+// answer the outcomes the Java side acts on as values, so that it never
+// needs to read an exception's message). Each serialises itself with the
+// other entry points.
+
+// How a set-up ended.
+enum class SetUpOutcome {
+  done,      // the screen is set up
+  noWindow,  // no window bears the title; nothing was changed
+  thrown,    // an exception is pending
+};
+// initScreen and initWindow; with throwWhenNoWindow, a missing window is
+// thrown as IllegalStateException too.
+SetUpOutcome initScreenEntry(JNIEnv* env, jint width, jint height, jstring title,
+                             bool throwWhenNoWindow);
+SetUpOutcome initWindowEntry(JNIEnv* env, jint width, jint height, jstring title, jint scaling,
+                             bool throwWhenNoWindow);
+// releaseScreen: false when something could not be given back, `unrestored`
+// then naming what, as printable ASCII (other bytes spelled \xNN). True when
+// everything was, when nothing was set up, and when the call was refused
+// (an exception is then pending).
+constexpr std::size_t unrestoredCapacity = 1600;
+bool releaseScreenEntry(JNIEnv* env, char* unrestored, std::size_t capacity);
 
 // frame/
 // Locks the back buffer into lockedPixels and lockedPitch, ending the

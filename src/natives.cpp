@@ -1,15 +1,20 @@
 // The JNI entry points of org.corvane.internal.Natives, the module's own
-// natives class: each is Corvane's entry point of the same name, which a JVM
-// looks up under the other class's name. Exported like Corvane's, so that
-// every JVM finds them by its ordinary lookup, whichever class loader loaded
-// the library, and nothing runs when the library is loaded.
+// natives class: Corvane's entry points, which a JVM looks up under the
+// other class's name, except that the outcomes the Java side acts on (no
+// window with the title; a release that could not give everything back)
+// are answered as values instead of being thrown. Exported like Corvane's,
+// so that every JVM finds them by its ordinary lookup, whichever class
+// loader loaded the library, and nothing runs when the library is loaded.
 #include <javah/Corvane.h>
 #include <javah/org_corvane_internal_Natives.h>
 
-JNIEXPORT void JNICALL Java_org_corvane_internal_Natives_initScreen(JNIEnv* env, jclass type,
-                                                                   jint width, jint height,
-                                                                   jstring title) {
-  Java_Corvane_initScreen(env, type, width, height, title);
+#include "Corvane.h"
+
+JNIEXPORT jboolean JNICALL Java_org_corvane_internal_Natives_initScreen(JNIEnv* env, jclass,
+                                                                       jint width, jint height,
+                                                                       jstring title) {
+  return initScreenEntry(env, width, height, title, false) == SetUpOutcome::noWindow ? JNI_FALSE
+                                                                                      : JNI_TRUE;
 }
 
 JNIEXPORT void JNICALL Java_org_corvane_internal_Natives_pixelsToScreen(
@@ -18,14 +23,21 @@ JNIEXPORT void JNICALL Java_org_corvane_internal_Natives_pixelsToScreen(
   Java_Corvane_pixelsToScreen(env, type, x, y, width, height, pixels, offset, scansize);
 }
 
-JNIEXPORT void JNICALL Java_org_corvane_internal_Natives_releaseScreen(JNIEnv* env, jclass type) {
-  Java_Corvane_releaseScreen(env, type);
+JNIEXPORT jstring JNICALL Java_org_corvane_internal_Natives_releaseScreen(JNIEnv* env, jclass) {
+  char unrestored[unrestoredCapacity];
+  if (releaseScreenEntry(env, unrestored, sizeof unrestored)) {
+    return nullptr;
+  }
+  return env->NewStringUTF(unrestored);
 }
 
-JNIEXPORT void JNICALL Java_org_corvane_internal_Natives_initWindow(JNIEnv* env, jclass type,
-                                                                   jint width, jint height,
-                                                                   jstring title, jint scaling) {
-  Java_Corvane_initWindow(env, type, width, height, title, scaling);
+JNIEXPORT jboolean JNICALL Java_org_corvane_internal_Natives_initWindow(JNIEnv* env, jclass,
+                                                                       jint width, jint height,
+                                                                       jstring title,
+                                                                       jint scaling) {
+  return initWindowEntry(env, width, height, title, scaling, false) == SetUpOutcome::noWindow
+             ? JNI_FALSE
+             : JNI_TRUE;
 }
 
 JNIEXPORT jdouble JNICALL Java_org_corvane_internal_Natives_refreshRate(JNIEnv* env, jclass type) {

@@ -117,6 +117,28 @@ std::size_t latin1ToUtf8(const char* text, char* out, std::size_t capacity) {
   return written;
 }
 
+Showing showingOf(const TitledWindow& window) {
+  if (window.inputOnly) return Showing::never;
+  if (window.viewable || window.managedState == 1 || window.managedState == 3) {
+    return Showing::shown;
+  }
+  if (window.width <= 1 && window.height <= 1) return Showing::never;
+  return Showing::pending;
+}
+
+TitledChoice chooseTitledWindow(const TitledWindow* windows, std::size_t count) {
+  TitledChoice choice{count, false};
+  for (std::size_t i = 0; i < count; ++i) {
+    const Showing showing = showingOf(windows[i]);
+    if (showing == Showing::shown) {
+      choice.index = i;
+      return choice;
+    }
+    choice.pending = choice.pending || showing == Showing::pending;
+  }
+  return choice;
+}
+
 Placement placePicture(std::uint32_t modeWidth, std::uint32_t modeHeight, std::uint32_t screenWidth,
                        std::uint32_t screenHeight) {
   if (modeWidth == 0 || modeHeight == 0 || modeWidth > screenWidth || modeHeight > screenHeight) {

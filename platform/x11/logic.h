@@ -23,6 +23,36 @@ std::size_t lowBytesOfUtf8(const unsigned char* text, std::size_t length, char* 
 // `out` is full, ends `out` with a zero byte and returns the bytes before it.
 std::size_t latin1ToUtf8(const char* text, char* out, std::size_t capacity);
 
+// What the window search sees of a top-level client window whose title is
+// the one sought.
+struct TitledWindow {
+  bool inputOnly;
+  bool viewable;  // mapped, and so is every window above it
+  // WM_STATE's state (0 withdrawn, 1 normal, 3 iconic); -1 without WM_STATE.
+  long managedState;
+  std::uint32_t width;
+  std::uint32_t height;
+};
+
+// Whether a titled window is one the program shows.
+enum class Showing {
+  shown,    // viewable, or a window manager shows it (normal) or minimised it (iconic)
+  pending,  // unmapped and unmanaged, but it may be a frame on its way to the
+            // screen: a window manager maps a frame only after the program asked
+  never,    // an InputOnly window, or an unmapped 1x1 one (a toolkit's hidden
+            // group leader, a window manager's own): never a program's picture
+};
+Showing showingOf(const TitledWindow& window);
+
+// Of `count` titled windows listed topmost first: the index of the topmost
+// shown one, or `count` when none is shown; `pending` tells whether one of
+// them may still be shown soon.
+struct TitledChoice {
+  std::size_t index;
+  bool pending;
+};
+TitledChoice chooseTitledWindow(const TitledWindow* windows, std::size_t count);
+
 // Where a picture of the mode's size is shown on a monitor: scaled by the
 // largest whole `scale` with scale * mode <= monitor in both directions,
 // centred (the margins rounded down on the left and at the top). `scale`

@@ -166,14 +166,61 @@ bool restoreWindow() {
 
 namespace {
 
-// The topmost client window titled `title`; None when there is none.
-Window windowTitled(const char* title) {
+// WM_STATE's state of a window; -1 when it has none.
+long managedState(Window window) {
+  Atom type = None;
+  int format = 0;
+  unsigned long items = 0, after = 0;
+  unsigned char* data = nullptr;
+  long state = -1;
+  const Atom wmState = x11::connection.atoms[x11::atomWmState];
+  if (XGetWindowProperty(x11::connection.display, window, wmState, 0, 2, False, wmState, &type,
+                         &format, &items, &after, &data) == Success &&
+      format == 32 && items >= 1 && data != nullptr) {
+    state = reinterpret_cast<const long*>(data)[0];
+  }
+  if (data != nullptr) XFree(data);
+  return state;
+}
+
+// The topmost shown client window titled `title` (x11::chooseTitledWindow);
+// None when there is none.
+Window shownWindowTitled(const char* title, bool& pending) {
+  std::vector<Window> titled;
+  std::vector<x11::TitledWindow> looks;
   for (Window window : x11::topLevelWindows()) {
     char name[512];
     x11::readTitle(window, name, sizeof name);
-    if (std::strcmp(name, title) == 0) return window;
+    if (std::strcmp(name, title) != 0) continue;
+    XWindowAttributes attributes;
+    if (XGetWindowAttributes(x11::connection.display, window, &attributes) == 0) continue;  // gone
+    titled.push_back(window);
+    looks.push_back({attributes.c_class == InputOnly, attributes.map_state == IsViewable,
+                     managedState(window), static_cast<std::uint32_t>(attributes.width),
+                     static_cast<std::uint32_t>(attributes.height)});
   }
-  return None;
+  const x11::TitledChoice choice = x11::chooseTitledWindow(looks.data(), looks.size());
+  pending = choice.pending;
+  return choice.index < titled.size() ? titled[choice.index] : None;
+}
+
+// How long the search waits for a titled frame that may be on its way to
+// the screen: a program that shows its frame and sets a screen up at once
+// asks before the window manager has mapped it.
+constexpr double pendingWaitSeconds = 3.0;
+constexpr double pendingPollSeconds = 0.02;
+
+// The window the program means by `title`: the topmost shown one, waiting
+// a while for one on its way; None when there is none.
+Window windowTitled(const char* title) {
+  bool pending = false;
+  Window found = shownWindowTitled(title, pending);
+  for (double waited = 0; found == None && pending && waited < pendingWaitSeconds;
+       waited += pendingPollSeconds) {
+    x11::pauseSeconds(pendingPollSeconds);
+    found = shownWindowTitled(title, pending);
+  }
+  return found;
 }
 
 }  // namespace

@@ -18,6 +18,7 @@
 #include <cstring>
 #include <random>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "Corvane.h"
@@ -163,6 +164,85 @@ TEST(X11Host, ErrorsOnTheLibrarysConnectionNeverReachTheProcessWideHandler) {
   XSync(own(), False);
   EXPECT_EQ(processWideErrors, 1);
   processWideErrors = 0;
+}
+
+// A top-level window titled `name` (WM_NAME), at the top of the stack.
+Window makeTitled(const char* name, unsigned width, unsigned height, bool mapped,
+                  bool inputOnly = false) {
+  Display* d = own();
+  XSetWindowAttributes attributes{};
+  const Window window =
+      XCreateWindow(d, DefaultRootWindow(d), 20, 20, width, height, 0, CopyFromParent,
+                    inputOnly ? InputOnly : InputOutput, CopyFromParent, 0, &attributes);
+  XStoreName(d, window, name);
+  if (mapped) XMapWindow(d, window);
+  XSync(d, False);
+  return window;
+}
+
+// The window findWindow records for `title`, forgotten again; None when it
+// finds none.
+Window foundFor(const char* title) {
+  if (!findWindow(title)) return None;
+  const Window found = x11::takenWindow();
+  x11::restoreWindow();
+  return found;
+}
+
+TEST(X11Host, OfTheWindowsWithTheTitleTheTopmostShownOneIsFound) {
+  Display* d = own();
+  ASSERT_NE(d, nullptr);
+  const Window lower = makeTitled("Twin", 300, 200, true);
+  const Window upper = makeTitled("Twin", 300, 200, true);
+  // Above both: a toolkit's hidden 1x1 leader, its InputOnly window and a
+  // frame that was never shown.
+  const Window leader = makeTitled("Twin", 1, 1, false);
+  const Window input = makeTitled("Twin", 1, 1, true, true);
+  const Window never = makeTitled("Twin", 300, 200, false);
+  EXPECT_EQ(foundFor("Twin"), upper);
+  XRaiseWindow(d, lower);
+  XSync(d, False);
+  EXPECT_EQ(foundFor("Twin"), lower) << "the one raised last";
+  for (Window w : {lower, upper, leader, input, never}) XDestroyWindow(d, w);
+  XSync(d, False);
+}
+
+TEST(X11Host, AFrameOnItsWayToTheScreenIsWaitedForANeverShownOneIsNot) {
+  Display* d = own();
+  ASSERT_NE(d, nullptr);
+  const Window leader = makeTitled("Late", 1, 1, false);
+  const Window late = makeTitled("Late", 300, 200, false);
+  // Its program maps it a little later, on a connection of its own.
+  std::thread program([late] {
+    Display* other = XOpenDisplay(nullptr);
+    if (other == nullptr) return;
+    usleep(300000);
+    XMapWindow(other, late);
+    XCloseDisplay(other);
+  });
+  const auto start = std::chrono::steady_clock::now();
+  const Window found = foundFor("Late");
+  const double waited =
+      std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+  program.join();
+  EXPECT_EQ(found, late);
+  EXPECT_GE(waited, 0.25);
+  EXPECT_LT(waited, 2.5);
+
+  // Never mapped: given up after a while, not taken.
+  const Window never = makeTitled("Never", 300, 200, false);
+  EXPECT_EQ(foundFor("Never"), None);
+  // Only a 1x1 leader: nothing on its way, no wait.
+  const auto before = std::chrono::steady_clock::now();
+  EXPECT_EQ(foundFor("Late"), late);  // mapped now
+  XUnmapWindow(d, late);
+  XSync(d, False);
+  EXPECT_EQ(foundFor("No Such Title"), None);
+  const Window lone = makeTitled("Lonely Leader", 1, 1, false);
+  EXPECT_EQ(foundFor("Lonely Leader"), None);
+  EXPECT_LT(std::chrono::duration<double>(std::chrono::steady_clock::now() - before).count(), 1.0);
+  for (Window w : {leader, late, never, lone}) XDestroyWindow(d, w);
+  XSync(d, False);
 }
 
 TEST(X11Host, SetUpTakesOverTheWindowAndFramesReachTheScreen) {

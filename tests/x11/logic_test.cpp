@@ -153,6 +153,45 @@ TEST(X11Logic, TheMonitorThatHoldsAWindowIsTheOneUnderItsCentreElseTheOneItOverl
   }
 }
 
+TEST(X11Logic, OfTheWindowsWithTheTitleTheTopmostShownOneIsChosen) {
+  // inputOnly, viewable, WM_STATE's state, width, height
+  const x11::TitledWindow leader{false, false, -1, 1, 1};      // a toolkit's hidden leader
+  const x11::TitledWindow inputOnly{true, false, -1, 1, 1};     // its input window
+  const x11::TitledWindow inputOnlyBig{true, true, -1, 400, 300};
+  const x11::TitledWindow mapped{false, true, -1, 400, 300};    // no window manager
+  const x11::TitledWindow managed{false, true, 1, 398, 275};    // in a manager's frame
+  const x11::TitledWindow minimised{false, false, 3, 400, 300};
+  const x11::TitledWindow normalUnmapped{false, false, 1, 400, 300};  // being mapped by the manager
+  const x11::TitledWindow unmapped{false, false, -1, 400, 300};  // never shown, or on its way
+  const x11::TitledWindow withdrawn{false, false, 0, 400, 300};
+  struct Case {
+    const char* what;
+    std::vector<x11::TitledWindow> windows;  // topmost first
+    std::size_t index;
+    bool pending;
+  };
+  const Case cases[] = {
+      {"none", {}, 0, false},
+      {"the leader and its input window above the frame", {leader, inputOnly, managed}, 2, false},
+      {"the leader above a mapped frame", {leader, mapped}, 1, false},
+      {"only the leader and an InputOnly one: nothing to wait for", {leader, inputOnlyBig}, 2,
+       false},
+      {"of two shown, the topmost", {mapped, managed}, 0, false},
+      {"a minimised frame is the program's", {unmapped, minimised}, 1, false},
+      {"a frame the manager is mapping", {leader, normalUnmapped}, 1, false},
+      {"a never-shown frame above a shown one", {unmapped, leader, mapped}, 2, false},
+      {"only an unmapped frame: it may be on its way", {leader, unmapped}, 2, true},
+      {"a withdrawn frame may be shown again", {withdrawn}, 1, true},
+  };
+  for (const Case& c : cases) {
+    const x11::TitledChoice choice = x11::chooseTitledWindow(c.windows.data(), c.windows.size());
+    EXPECT_EQ(choice.index, c.index) << c.what;
+    if (choice.index == c.windows.size()) {
+      EXPECT_EQ(choice.pending, c.pending) << c.what;
+    }
+  }
+}
+
 // Scales a picture of distinct pixels into a target whose rows are padded,
 // and checks every target pixel and that the padding is untouched.
 template <typename Pixel>

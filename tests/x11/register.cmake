@@ -16,7 +16,7 @@ add_custom_command(
   OUTPUT ${x11_test_classes}/X11ScreenTest.class
   COMMAND ${CMAKE_COMMAND} -E rm -rf ${x11_test_classes}
   COMMAND ${Java_JAVAC_EXECUTABLE} --release 17 -Xlint:all -Werror
-          -cp ${x11_classes}:/usr/share/java/junit-jupiter-api.jar -d ${x11_test_classes} ${x11_java_tests}
+          -cp ${x11_classes}:/usr/share/java/junit-jupiter-api.jar:/usr/share/java/junit-jupiter-params.jar -d ${x11_test_classes} ${x11_java_tests}
   DEPENDS ${x11_java_tests}
   COMMENT "Compiling the X11 JVM tests")
 add_custom_target(corvane_x11_jvm_tests ALL DEPENDS ${x11_test_classes}/X11ScreenTest.class)
@@ -117,6 +117,12 @@ endforeach()
 add_test(NAME x11.jvm.xwayland.window
   COMMAND ${on_weston} 1024x768 ${x11_java} -Dcorvane.shot=window
           ${x11_junit} --select-class X11WindowTest)
+# The window search among windows of the same title: a program named like its
+# window, with a never-shown frame of the title, set up each of four ways.
+foreach(wm none openbox)
+  add_test(NAME x11.jvm.titles.${wm}
+    COMMAND ${on_xvfb} 1024x768x24 ${wm} ${x11_java} ${x11_junit} --select-class X11TitlesTest)
+endforeach()
 # Borderless full screen on the pointer's monitor of two.
 foreach(wm none openbox)
   add_test(NAME x11.jvm.borderless.${wm}

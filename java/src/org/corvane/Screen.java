@@ -114,23 +114,51 @@ public final class Screen implements AutoCloseable {
    *     (and not closed)
    */
   public static Screen takeOver(String title, int width, int height) {
-    return takeOver(title, width, height, null);
+    return found(takeOver(title, width, height, null), title);
   }
 
+  /** The screen in full screen, or null (nothing changed) when no window bears the title. */
   private static synchronized Screen takeOver(String title, int width, int height, Frame frame) {
-    Natives.initScreen(width, height, title);
+    if (!Natives.initScreen(width, height, title)) {
+      return null;
+    }
     int[] mode = modeFor(width, height);
     current = new Screen(mode[0], mode[1], frame);
     return current;
   }
 
+  /** The screen set up on the window titled {@code title}; throws when there was none. */
+  private static Screen found(Screen screen, String title) {
+    if (screen == null) {
+      throw new IllegalStateException("no top-level window is titled \"" + eightBit(title) + "\"");
+    }
+    return screen;
+  }
+
   /**
-   * Makes an undecorated AWT {@link Frame} titled {@code title}, shows it, waits until the window
-   * system shows it, and takes it over as {@link #takeOver} does. Closing the screen also
-   * disposes of the frame. The title must be one the window system shows as it is (not "", see
-   * {@link #takeOver}) and no other window's.
+   * The title as the search compares it, the low byte of each character, printable ASCII as it
+   * is and every other byte as \xNN.
+   */
+  private static String eightBit(String title) {
+    StringBuilder text = new StringBuilder();
+    for (int i = 0; i < title.length() && i < 511; i++) {
+      int b = title.charAt(i) & 0xFF;
+      if (b >= 0x20 && b < 0x7F && b != '\\') {
+        text.append((char) b);
+      } else {
+        text.append(String.format("\\x%02X", b));
+      }
+    }
+    return text.toString();
+  }
+
+  /**
+   * Makes an undecorated AWT {@link Frame}, shows it, waits until the window system shows it, and
+   * takes it over as {@link #takeOver} does (so it is titled "Found Window!" while the screen is
+   * set up). Closing the screen also disposes of the frame. The screen is always this frame's,
+   * whatever other windows are titled {@code title}.
    *
-   * @param title the title of the new frame
+   * @param title the title of the new frame, any text
    * @param width the widest frame the program will show, in pixels
    * @param height the tallest frame the program will show, in pixels
    * @return the screen, for showing frames, until it is closed
@@ -141,7 +169,7 @@ public final class Screen implements AutoCloseable {
    */
   public static Screen open(String title, int width, int height) {
     return withOwnFrame(
-        title, false, frame -> takeOver(title, width, height, frame), width, height);
+        title, false, (frame, mark) -> takeOver(mark, width, height, frame), width, height);
   }
 
   /**
@@ -191,12 +219,15 @@ public final class Screen implements AutoCloseable {
     if (scaling == null) {
       throw new NullPointerException("scaling is null");
     }
-    return inWindow(title, width, height, scaling, null);
+    return found(inWindow(title, width, height, scaling, null), title);
   }
 
+  /** The screen in the window, or null (nothing changed) when no window bears the title. */
   private static synchronized Screen inWindow(
       String title, int width, int height, Scaling scaling, Frame frame) {
-    Natives.initWindow(width, height, title, scaling.ordinal());
+    if (!Natives.initWindow(width, height, title, scaling.ordinal())) {
+      return null;
+    }
     current = new Screen(width, height, frame);
     return current;
   }
@@ -206,10 +237,10 @@ public final class Screen implements AutoCloseable {
    * {@code title} covering the monitor that holds the mouse pointer (the primary monitor when
    * that is unknown), and shows the picture in it as {@link #inWindow} does, scaled with its
    * aspect ratio. The display keeps its own mode, so switching to and from other programs is
-   * instant. Closing the screen also disposes of the frame.
+   * instant. Closing the screen also disposes of the frame. The picture is always shown in this
+   * frame, whatever other windows are titled {@code title}.
    *
-   * @param title the title of the new frame: one the window system shows as it is (not "") and
-   *     no other window's
+   * @param title the title of the new frame, any text
    * @param width the picture's width in pixels, 1 to 16384
    * @param height the picture's height in pixels, 1 to 16384
    * @return the screen, for showing frames, until it is closed
@@ -225,31 +256,42 @@ public final class Screen implements AutoCloseable {
           "picture " + width + "x" + height + ": each side must be 1 to 16384 pixels");
     }
     return withOwnFrame(
-        title, true, frame -> inWindow(title, width, height, Scaling.ASPECT, frame), width, height);
+        title,
+        true,
+        (frame, mark) -> inWindow(mark, width, height, Scaling.ASPECT, frame),
+        width,
+        height);
   }
 
   private interface SetUp {
-    Screen on(Frame frame);
+    /** The screen on {@code frame}, found by its title {@code mark}; null while not found. */
+    Screen on(Frame frame, String mark);
   }
 
   /**
-   * Makes an undecorated frame titled {@code title} (the size of the picture, centred, or
-   * covering the pointer's monitor), waits until the window system lists it, and sets the
-   * screen up on it; the frame is disposed of when that fails.
+   * Makes an undecorated frame (the size of the picture, centred, or covering the pointer's
+   * monitor), waits until the window system shows it and sets the screen up on it, a borderless
+   * one then titled {@code title}; the frame is disposed of when that fails. Until the screen is set up the frame
+   * carries a title of its own that no other window has, so that the search finds this frame
+   * whatever else is titled {@code title}.
    */
   private static Screen withOwnFrame(
-      String title, boolean coverMonitor, SetUp setUp, int width, int height) {
+      String title, boolean borderless, SetUp setUp, int width, int height) {
     if (title == null) {
       throw new NullPointerException("title is null");
     }
+    String mark =
+        "Corvane "
+            + Long.toHexString(
+                java.util.concurrent.ThreadLocalRandom.current().nextLong() | Long.MIN_VALUE);
     Frame[] made = new Frame[1];
     try {
       EventQueue.invokeAndWait(
           () -> {
-            Frame frame = new Frame(title);
+            Frame frame = new Frame(mark);
             frame.setUndecorated(true);
             frame.setBackground(java.awt.Color.BLACK);
-            if (coverMonitor) {
+            if (borderless) {
               frame.setBounds(pointerMonitor());
             } else {
               frame.setSize(Math.max(width, 1), Math.max(height, 1));
@@ -276,18 +318,23 @@ public final class Screen implements AutoCloseable {
     // does not find it, and set-up changes nothing.
     long deadline = System.nanoTime() + OPEN_TIMEOUT_MS * 1_000_000L;
     for (; ; ) {
+      Screen screen;
       try {
-        return setUp.on(frame);
-      } catch (IllegalStateException notYet) {
-        boolean notFound = notYet.getMessage() != null
-            && notYet.getMessage().startsWith("no top-level window is titled");
-        if (!notFound || System.nanoTime() > deadline) {
-          frame.dispose();
-          throw notYet;
-        }
+        screen = setUp.on(frame, mark);
       } catch (RuntimeException | Error e) {
         frame.dispose();
         throw e;
+      }
+      if (screen != null) {
+        if (borderless) {
+          frame.setTitle(title);  // a taken-over frame keeps the takeover's title
+        }
+        return screen;
+      }
+      if (System.nanoTime() > deadline) {
+        frame.dispose();
+        throw new IllegalStateException(
+            "the window system did not show the frame within " + OPEN_TIMEOUT_MS / 1000 + " s");
       }
       try {
         Thread.sleep(20);
@@ -443,20 +490,13 @@ public final class Screen implements AutoCloseable {
       if (closed) {
         return;
       }
-      try {
-        if (current == this) {
-          Natives.releaseScreen();
-        }
-      } catch (IllegalStateException e) {
-        // Refused (a call from inside another): nothing was released, the screen stays open.
-        // Released with something not given back: closed all the same.
-        if (e.getMessage() == null || !e.getMessage().startsWith("the screen was released")) {
-          throw e;
-        }
-        markClosed();
-        throw e;
-      }
+      // Refused (a call from inside another) throws: nothing was released, the screen stays open.
+      String unrestored = current == this ? Natives.releaseScreen() : null;
       markClosed();
+      if (unrestored != null) {
+        throw new IllegalStateException(
+            "the screen was released, but not everything could be restored: " + unrestored);
+      }
     }
   }
 

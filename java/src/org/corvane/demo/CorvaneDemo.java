@@ -51,7 +51,7 @@ public final class CorvaneDemo {
         "CorvaneDemo: F11 or Alt+Enter: exclusive full screen and back; F10: borderless full"
             + " screen and back");
 
-    Screen screen = whenShown(window, () -> open(mode));
+    Screen screen = setUpOrDispose(window, () -> open(mode));
     try {
       screen = run(screen, mode, frames, asked);
       hold(hold);
@@ -164,25 +164,15 @@ public final class CorvaneDemo {
   }
 
   /**
-   * Sets the screen up once the window system shows the window under its title, which on a busy
-   * machine can take a while after {@link #openWindow}; gives up after ten seconds.
+   * Sets the screen up; disposes of {@code window} when that fails, so that the program ends. A
+   * window just shown may not be on the screen yet: the library waits a while for it.
    */
-  static Screen whenShown(Frame window, java.util.function.Supplier<Screen> setUp)
-      throws InterruptedException {
-    long deadline = System.nanoTime() + 10_000_000_000L;
-    for (; ; ) {
-      try {
-        return setUp.get();
-      } catch (IllegalStateException e) {
-        String message = e.getMessage();
-        if (message == null
-            || !message.startsWith("no top-level window is titled")
-            || System.nanoTime() > deadline) {
-          window.dispose();
-          throw e;
-        }
-      }
-      Thread.sleep(50);
+  static Screen setUpOrDispose(Frame window, java.util.function.Supplier<Screen> setUp) {
+    try {
+      return setUp.get();
+    } catch (RuntimeException | Error e) {
+      window.dispose();
+      throw e;
     }
   }
 

@@ -24,7 +24,8 @@ public final class CorvaneImageDemo {
     Frame window = CorvaneDemo.openWindow(CorvaneDemo.TITLE);
 
     try (Screen screen =
-        CorvaneDemo.whenShown(window, () -> Screen.takeOver(window.getTitle(), WIDTH, HEIGHT))) {
+        CorvaneDemo.setUpOrDispose(
+            window, () -> Screen.takeOver(window.getTitle(), WIDTH, HEIGHT))) {
       run(screen, frames);
       CorvaneDemo.hold(hold);
     }

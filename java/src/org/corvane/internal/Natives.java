@@ -18,11 +18,20 @@ public final class Natives {
    * @param width the widest frame the program will show, in pixels
    * @param height the tallest frame the program will show, in pixels
    * @param title the exact title of the window to take over
+   * @return false, having changed nothing, when no top-level window bears the title; true once the
+   *     screen is set up
    */
-  public static native void initScreen(int width, int height, String title);
+  public static native boolean initScreen(int width, int height, String title);
 
-  /** Leaves full screen and gives the display and the window back. */
-  public static native void releaseScreen();
+  /**
+   * Leaves full screen and gives the display and the window back.
+   *
+   * @return null when everything was given back (or nothing was set up), else what could not be
+   *     restored, the screen being released all the same
+   * @throws IllegalStateException if called from inside another call of the library on the same
+   *     thread (nothing is released)
+   */
+  public static native String releaseScreen();
 
   /**
    * Shows one frame, centred on the screen.
@@ -46,8 +55,10 @@ public final class Natives {
    * @param height the picture's height in pixels
    * @param title the exact title of the window
    * @param scaling 0: aspect; 1: integer; 2: stretch
+   * @return false, having changed nothing, when no top-level window bears the title; true once the
+   *     screen is set up
    */
-  public static native void initWindow(int width, int height, String title, int scaling);
+  public static native boolean initWindow(int width, int height, String title, int scaling);
 
   /**
    * The refresh rate of the display the screen shows on.
