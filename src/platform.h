@@ -17,7 +17,8 @@
 // 8-bit text too: the low byte of each of its UTF-16 code units, cut after
 // 511 characters. The comparison is byte for byte and case-sensitive, so an
 // empty `title` finds a window whose title is empty. Of several windows with
-// the title, the one the platform lists first (the topmost) is taken.
+// the title, the topmost shown one is taken; where none is shown, the
+// topmost hidden one (on Windows).
 //
 // Taking over: the window's title becomes "Found Window!", the mouse
 // cursor is hidden over it, it loses its frame and decorations, its

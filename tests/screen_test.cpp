@@ -1,6 +1,9 @@
 // initScreen: the title, the window takeover, the subclass procedure, the
-// full-screen set-up and the flip chain, on the simulated platform.
+// full-screen set-up and the flip chain, on the simulated platform; which of
+// several windows with the title initScreen and initWindow use.
+#include <ostream>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "harness.h"
@@ -24,7 +27,7 @@ TEST_F(InitScreen, TakesOverTheWindowAndBuildsAClearedFlipChain) {
       sim::calls(),
       ElementsAre(
           "GetStringLength", "GetStringChars(isCopy=flag)", "ReleaseStringChars", "EnumWindows()",
-          "GetWindowTextA(hwnd#1, 512)", "GetWindowTextA(hwnd#2, 512)",
+          "GetWindowTextA(hwnd#1, 512)", "GetWindowTextA(hwnd#2, 512)", "IsWindowVisible(hwnd#2)",
           "SetWindowTextA(hwnd#2, \"Found Window!\")", "SetFocus(hwnd#2)", "SetCursor(null)",
           "ShowCursor(0)", "GetStockObject(4)", "SetFocus(hwnd#2)",
           "SetWindowLongPtrA(hwnd#2, GWL_STYLE, 0x80000000)",
@@ -169,13 +172,126 @@ TEST_F(InitScreen, AnEmptyTitleTakesTheFirstWindowWithoutATitle) {
   EXPECT_EQ(windowsScreen.targetWindow, untitled);
 }
 
-TEST_F(InitScreen, OfTwoWindowsWithTheTitleTakesTheFirstEnumerated) {
-  const HWND first = addWindow("Game");
-  const HWND second = addWindow("Game");
-  initScreen(320, 200, "Game");
-  EXPECT_EQ(windowsScreen.targetWindow, first);
-  EXPECT_EQ(sim::windowTitle(second), "Game");
+// Of several windows with the title, the first shown one in enumeration
+// order is used (minimised ones count as shown), else the first hidden one;
+// the search reads each window's title and asks IsWindowVisible only of
+// those whose title matches, and ends at the first shown match. Each case
+// runs through initScreen (the takeover) and initWindow.
+enum class Look { shown, hidden, minimised };
+
+struct TitleSearchCase {
+  const char* name;
+  std::vector<std::pair<std::string, Look>> windows;  // in enumeration order
+  int chosen;                                         // hwnd#chosen is used
+  std::vector<std::string> search;                    // the calls after EnumWindows()
+};
+
+void PrintTo(const TitleSearchCase& searchCase, std::ostream* out) { *out << searchCase.name; }
+
+std::string textCall(int window) {
+  return "GetWindowTextA(hwnd#" + std::to_string(window) + ", 512)";
 }
+std::string visibleCall(int window) {
+  return "IsWindowVisible(hwnd#" + std::to_string(window) + ")";
+}
+
+class TitleSearch : public LibraryTest, public ::testing::WithParamInterface<TitleSearchCase> {
+ protected:
+  void SetUp() override {
+    LibraryTest::SetUp();
+    for (const auto& [title, look] : GetParam().windows) {
+      const HWND window = addWindow(title);
+      sim::showWindow(window, look != Look::hidden);
+      sim::minimiseWindow(window, look == Look::minimised);
+      windows.push_back(window);
+      styles.push_back(sim::windowStyle(window));
+    }
+    chosen = windows.at(std::size_t(GetParam().chosen) - 1);
+  }
+
+  // The calls from EnumWindows() on that read titles and visibility.
+  std::vector<std::string> searchCalls() const {
+    std::vector<std::string> found;
+    bool inSearch = false;
+    for (const std::string& call : sim::calls()) {
+      if (inSearch && call.rfind("GetWindowTextA(", 0) != 0 &&
+          call.rfind("IsWindowVisible(", 0) != 0) {
+        break;
+      }
+      if (inSearch) found.push_back(call);
+      inSearch = inSearch || call == "EnumWindows()";
+    }
+    return found;
+  }
+
+  // Every window but the chosen one keeps its title and style.
+  void expectOthersUntouched() const {
+    for (std::size_t i = 0; i < windows.size(); ++i) {
+      if (windows[i] == chosen) continue;
+      EXPECT_EQ(sim::windowTitle(windows[i]), GetParam().windows[i].first) << "hwnd#" << i + 1;
+      EXPECT_EQ(sim::windowStyle(windows[i]), styles[i]) << "hwnd#" << i + 1;
+    }
+  }
+
+  std::vector<HWND> windows;
+  std::vector<LONG_PTR> styles;
+  HWND chosen = nullptr;
+};
+
+TEST_P(TitleSearch, InitScreenTakesOverTheChosenWindow) {
+  initScreen(320, 200, "Game");
+  ASSERT_EQ(jni.pendingClass(), "") << jni.pendingMessage();
+  EXPECT_THAT(searchCalls(), ElementsAreArray(GetParam().search));
+  EXPECT_EQ(windowsScreen.targetWindow, chosen);
+  EXPECT_EQ(sim::windowTitle(chosen), "Found Window!");
+  EXPECT_EQ(sim::windowProcedure(chosen), &screenWindowProc);
+  const std::string number = std::to_string(GetParam().chosen);
+  EXPECT_THAT(callsNamed("SetCooperativeLevel"),
+              ElementsAre("SetCooperativeLevel(hwnd#" + number + ", 0x11)"));
+  expectOthersUntouched();
+}
+
+TEST_P(TitleSearch, InitWindowShowsTheScreenInTheChosenWindow) {
+  Java_Corvane_initWindow(jni.env(), nullptr, 320, 240, jni.string("Game"), 0);
+  ASSERT_EQ(jni.pendingClass(), "") << jni.pendingMessage();
+  EXPECT_THAT(searchCalls(), ElementsAreArray(GetParam().search));
+  EXPECT_EQ(windowsScreen.targetWindow, chosen);
+  const std::string number = std::to_string(GetParam().chosen);
+  EXPECT_THAT(callsNamed("SetHWnd"), ElementsAre("SetHWnd(clipper#1, 0x0, hwnd#" + number + ")"));
+  EXPECT_EQ(sim::windowTitle(chosen), "Game");
+  EXPECT_EQ(sim::windowStyle(chosen), styles.at(std::size_t(GetParam().chosen) - 1));
+  expectOthersUntouched();
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Windows, TitleSearch,
+    ::testing::Values(
+        TitleSearchCase{"HiddenFirstThenShown",
+                        {{"Game", Look::hidden}, {"Game", Look::shown}},
+                        2,
+                        {textCall(1), visibleCall(1), textCall(2), visibleCall(2)}},
+        TitleSearchCase{
+            "OtherTitlesAreNotAskedAndTheFirstShownEndsTheSearch",
+            {{"Other", Look::shown},
+             {"Game", Look::hidden},
+             {"Other", Look::hidden},
+             {"Game", Look::shown},
+             {"Game", Look::shown}},
+            4,
+            {textCall(1), textCall(2), visibleCall(2), textCall(3), textCall(4), visibleCall(4)}},
+        TitleSearchCase{"TwoShownTheFirst",
+                        {{"Game", Look::shown}, {"Game", Look::shown}},
+                        1,
+                        {textCall(1), visibleCall(1)}},
+        TitleSearchCase{"OnlyHiddenTheFirst",
+                        {{"Game", Look::hidden}, {"Other", Look::shown}, {"Game", Look::hidden}},
+                        1,
+                        {textCall(1), visibleCall(1), textCall(2), textCall(3), visibleCall(3)}},
+        TitleSearchCase{"MinimisedCountsAsShown",
+                        {{"Game", Look::hidden}, {"Game", Look::minimised}, {"Game", Look::shown}},
+                        2,
+                        {textCall(1), visibleCall(1), textCall(2), visibleCall(2)}}),
+    [](const auto& testInfo) { return std::string(testInfo.param.name); });
 
 TEST_F(InitScreen, ComparesExactlyAndCaseSensitively) {
   addWindow("game");

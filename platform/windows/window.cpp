@@ -13,16 +13,23 @@ struct WindowSearch {
   char foundTitle[512];
 };
 
+// Keeps the first window with the title until a shown one turns up, which
+// ends the search: a hidden window of the same title (a toolkit's helper,
+// say) does not win over the one on the screen. Minimised windows count as
+// shown.
 BOOL CALLBACK matchWindowTitle(HWND window, LPARAM param) {
   WindowSearch* search = reinterpret_cast<WindowSearch*>(param);
   char title[512] = {};
   GetWindowTextA(window, title, sizeof title);
-  if (std::strcmp(title, search->title) == 0) {
+  if (std::strcmp(title, search->title) != 0) {
+    return TRUE;
+  }
+  const bool shown = IsWindowVisible(window) != FALSE;
+  if (shown || search->found == nullptr) {
     search->found = window;
     std::memcpy(search->foundTitle, title, sizeof title);
-    return FALSE;
   }
-  return TRUE;
+  return shown ? FALSE : TRUE;
 }
 
 }  // namespace

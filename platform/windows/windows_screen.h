@@ -76,8 +76,9 @@ constexpr DWORD lostSurfacePauseMs = 10;
 // inactive): wait and try again. Any other failure will not go away by waiting.
 bool displayHeldElsewhere(HRESULT restoreResult);
 
-// The top-level window titled exactly `title` (the first that EnumWindows
-// lists), with its title copied to `foundTitle` (512 bytes); null if none.
+// The top-level window titled exactly `title`: the first shown one that
+// EnumWindows lists (IsWindowVisible, so minimised ones too), else the first
+// hidden one. Its title is copied to `foundTitle` (512 bytes); null if none.
 HWND findTopLevelWindow(const char* title, char* foundTitle);
 
 // Gives the locked picture back and shows it in the window, scaled into

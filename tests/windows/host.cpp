@@ -6,14 +6,17 @@
 // other threads, which handle no messages.
 //
 //   corvane_host check DLL WORKDIR   two overlapping set-ups of the host's
-//                                    window, the takeover, the exceptions,
+//                                    window (a hidden window of the same
+//                                    title listed before it), the
+//                                    takeover, the exceptions,
 //                                    a known frame, two threads presenting
 //                                    at once, a large frame followed by
 //                                    small ones, after the release a
 //                                    set-up and a frame through the exports
 //                                    of org.corvane.internal.Natives, then
 //                                    a screen in the window
-//                                    (host_window.cpp); for each picture it
+//                                    (host_window.cpp) and at last one in
+//                                    the hidden window; for each picture it
 //                                    writes
 //                                    WORKDIR/NAME.ready and waits for
 //                                    WORKDIR/NAME.done, a screenshot as raw
@@ -215,9 +218,12 @@ LRESULT CALLBACK hostWindowProc(HWND window, UINT message, WPARAM wParam, LPARAM
 struct WindowThread {
   HANDLE created = nullptr;  // set once the window exists
   HWND window = nullptr;
+  bool withHidden = false;
+  HWND hidden = nullptr;
 };
 
-// Creates the window and handles its messages until the process ends.
+// Creates the window (after a hidden one of the same title, when asked)
+// and handles their messages until the process ends.
 DWORD WINAPI runWindowThread(LPVOID param) {
   WindowThread& thread = *static_cast<WindowThread*>(param);
   WNDCLASSA type = {};
@@ -226,6 +232,10 @@ DWORD WINAPI runWindowThread(LPVOID param) {
   type.hbrBackground = reinterpret_cast<HBRUSH>(COLOR_WINDOW + 1);
   type.lpszClassName = "CorvaneHostClass";
   RegisterClassA(&type);
+  if (thread.withHidden) {
+    thread.hidden = CreateWindowExA(0, type.lpszClassName, windowTitle, WS_OVERLAPPEDWINDOW, 30, 30,
+                                    200, 150, nullptr, nullptr, type.hInstance, nullptr);
+  }
   thread.window =
       CreateWindowExA(0, type.lpszClassName, windowTitle, WS_OVERLAPPEDWINDOW | WS_VISIBLE, 10, 10,
                       400, 300, nullptr, nullptr, type.hInstance, nullptr);
@@ -239,15 +249,65 @@ DWORD WINAPI runWindowThread(LPVOID param) {
   return 0;
 }
 
-HWND startWindowThread() {
+// With `hidden`, the window thread first makes a hidden window of the same
+// title, returned there.
+HWND startWindowThread(HWND* hidden = nullptr) {
   static WindowThread thread;
   thread.created = CreateEventA(nullptr, TRUE, FALSE, nullptr);
+  thread.withHidden = hidden != nullptr;
   CreateThread(nullptr, 0, runWindowThread, &thread, 0, nullptr);
-  if (WaitForSingleObject(thread.created, 30000) != WAIT_OBJECT_0 || thread.window == nullptr) {
+  if (WaitForSingleObject(thread.created, 30000) != WAIT_OBJECT_0 || thread.window == nullptr ||
+      (hidden != nullptr && thread.hidden == nullptr)) {
     std::printf("the host window was not created\n");
     std::exit(2);
   }
+  if (hidden != nullptr) *hidden = thread.hidden;
   return thread.window;
+}
+
+struct EnumOrder {
+  HWND hidden;
+  HWND shown;
+  int hiddenAt = -1;
+  int shownAt = -1;
+  int count = 0;
+};
+
+BOOL CALLBACK noteOrder(HWND window, LPARAM param) {
+  EnumOrder& order = *reinterpret_cast<EnumOrder*>(param);
+  if (window == order.hidden) order.hiddenAt = order.count;
+  if (window == order.shown) order.shownAt = order.count;
+  ++order.count;
+  return TRUE;
+}
+
+// Where EnumWindows lists the two windows, as "hidden at N, shown at M".
+std::string listedAt(const HiddenTwin& twin, HWND shown, bool* hiddenFirst) {
+  EnumOrder order{twin.window, shown};
+  EnumWindows(noteOrder, reinterpret_cast<LPARAM>(&order));
+  *hiddenFirst = order.hiddenAt >= 0 && order.shownAt >= 0 && order.hiddenAt < order.shownAt;
+  return "hidden at " + std::to_string(order.hiddenAt) + ", shown at " +
+         std::to_string(order.shownAt) + " of " + std::to_string(order.count);
+}
+
+void putHiddenFirst(const HiddenTwin& twin, HWND shown, const std::string& before) {
+  SetWindowPos(twin.window, HWND_TOP, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE);
+  bool hiddenFirst = false;
+  const std::string where = listedAt(twin, shown, &hiddenFirst);
+  check(hiddenFirst && IsWindowVisible(twin.window) == FALSE,
+        "before " + before +
+            ", EnumWindows lists the hidden window of the same title before the shown one, and it"
+            " stays hidden (" + where + ")");
+}
+
+void checkHiddenUntouched(const HiddenTwin& twin, const std::string& after) {
+  char title[64] = {};
+  GetWindowTextA(twin.window, title, sizeof title);
+  check(std::strcmp(title, windowTitle) == 0 &&
+            GetWindowLongPtrA(twin.window, GWL_STYLE) == twin.style &&
+            IsWindowVisible(twin.window) == FALSE,
+        "after " + after + ", the hidden window keeps its title, style and hiddenness (" + title +
+            ")");
 }
 
 // Waits until the window thread has handled every pending paint: both
@@ -507,7 +567,15 @@ int runCheck(const Library& library, const Library& named, const std::string& wo
   library.initScreen(env, nullptr, 640, 480, javaString("No Such Window Anywhere"));
   expectException("java/lang/IllegalStateException", "a title no window bears");
 
-  const HWND window = startWindowThread();
+  // A hidden window of the host's title, made first, as a toolkit's helper
+  // window could be: the set-ups must use the shown one all the same.
+  HiddenTwin twin;
+  const HWND window = startWindowThread(&twin.window);
+  twin.style = GetWindowLongPtrA(twin.window, GWL_STYLE);
+  {
+    bool hiddenFirst = false;
+    std::printf("as made, EnumWindows lists %s\n", listedAt(twin, window, &hiddenFirst).c_str());
+  }
   check(GetWindowThreadProcessId(window, nullptr) != GetCurrentThreadId(),
         "the window belongs to a thread other than the caller's");
   const LONG_PTR styleBefore = GetWindowLongPtrA(window, GWL_STYLE);
@@ -519,6 +587,8 @@ int runCheck(const Library& library, const Library& named, const std::string& wo
   // Two set-ups of the same window at once, each thread with its own JNI
   // environment: exactly one sets up, the other is told it is too late.
   // The first to hold the title waits a while for the other to arrive.
+  // Both seek the shown window past the hidden one listed first.
+  putHiddenFirst(twin, window, "the takeover");
   HostJni setUps[2];
   Overlap titlePins;
   titlePins.holdMs = 500;
@@ -546,7 +616,8 @@ int runCheck(const Library& library, const Library& named, const std::string& wo
   char title[64] = {};
   GetWindowTextA(window, title, sizeof title);
   check(std::strcmp(title, "Found Window!") == 0,
-        std::string("the title reads Found Window! (") + title + ")");
+        std::string("the shown window's title reads Found Window! (") + title + ")");
+  checkHiddenUntouched(twin, "the takeover");
   const LONG_PTR style = GetWindowLongPtrA(window, GWL_STYLE);
   check((style & WS_POPUP) != 0, "the style has WS_POPUP");
   check((style & (WS_CAPTION | WS_THICKFRAME | WS_BORDER | WS_DLGFRAME)) == 0,
@@ -730,7 +801,21 @@ int runCheck(const Library& library, const Library& named, const std::string& wo
   check(jni.pendingClass.empty(), "the last release throws nothing");
   checkReleases(jni, "the caller");
 
-  runWindowChecks(library, window, workdir);
+  runWindowChecks(library, window, twin, workdir);
+
+  // With the shown window gone, the hidden one of the title is the one
+  // found: a program may mean a hidden window.
+  library.initWindow(env, nullptr, 320, 240, javaString(windowTitle), 0);
+  check(jni.pendingClass.empty(), "with only the hidden window left, initWindow finds it (got '" +
+                                      jni.pendingClass + "': " + jni.pendingMessage + ")");
+  jni.pendingClass.clear();
+  library.pixelsToScreen(env, nullptr, 0, 0, 4, 4, tiny, 0, 4);
+  check(jni.pendingClass.empty(), "a frame into the hidden window is accepted");
+  jni.pendingClass.clear();
+  library.releaseScreen(env, nullptr);
+  check(jni.pendingClass.empty(), "releasing the screen in the hidden window throws nothing");
+  jni.pendingClass.clear();
+  checkHiddenUntouched(twin, "a screen in it");
 
   char summary[64];
   std::snprintf(summary, sizeof summary, "%d passed, %d failed\n", passed, failed);

@@ -113,6 +113,19 @@ bool paintsHandled(HWND window);
 constexpr UINT placeMessage = WM_USER + 8;
 void placeClientArea(HWND window, WPARAM wParam, LPARAM lParam);
 
+// A hidden window of the host's title, made by the window thread before the
+// host's window, and its style as made.
+struct HiddenTwin {
+  HWND window = nullptr;
+  LONG_PTR style = 0;
+};
+// Puts the hidden window on top of the Z order without showing it and
+// checks that EnumWindows now lists it before `shown`.
+void putHiddenFirst(const HiddenTwin& twin, HWND shown, const std::string& before);
+// Checks that the hidden window still has the host's title, its style as
+// made and is still hidden.
+void checkHiddenUntouched(const HiddenTwin& twin, const std::string& after);
+
 // --- screenshots -------------------------------------------------------------------
 
 struct Screenshot {
@@ -136,4 +149,6 @@ jint patternPixel(int x, int y);
 // Shows pictures in the window, decorated and in its place, moved and
 // resized; releases; sets up again; destroys the window while frames run.
 // The window is gone afterwards.
-void runWindowChecks(const Library& library, HWND window, const std::string& workdir);
+// `twin` is listed before the window when each set-up seeks it.
+void runWindowChecks(const Library& library, HWND window, const HiddenTwin& twin,
+                     const std::string& workdir);

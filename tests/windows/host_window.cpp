@@ -220,7 +220,8 @@ void placeClientArea(HWND window, WPARAM wParam, LPARAM lParam) {
                outer.right - outer.left, outer.bottom - outer.top, SWP_SHOWWINDOW);
 }
 
-void runWindowChecks(const Library& library, HWND window, const std::string& workdir) {
+void runWindowChecks(const Library& library, HWND window, const HiddenTwin& twin,
+                     const std::string& workdir) {
   HostJni jni;
   initJni(jni);
   JNIEnv* env = &jni.env;
@@ -246,6 +247,7 @@ void runWindowChecks(const Library& library, HWND window, const std::string& wor
   const WindowLooks before = looksOf(window);
   check((before.style & WS_CAPTION) == WS_CAPTION, "the host window is decorated");
 
+  putHiddenFirst(twin, window, "initWindow");
   library.initWindow(env, nullptr, width, height, javaString(windowTitle), 1);
   noException("initWindow of the decorated window, integer scaling");
   show(2);
@@ -259,6 +261,7 @@ void runWindowChecks(const Library& library, HWND window, const std::string& wor
     checkWindowShot(shot, client, {0, 0, width, height}, {0, 0, 640, 480},
                     "320x240 at twice its size in the client area");
   }
+  checkHiddenUntouched(twin, "initWindow");
 
   const Area moved{300, 200, 500, 400};
   placeWindow(window, moved);
