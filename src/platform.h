@@ -17,8 +17,11 @@
 // 8-bit text too: the low byte of each of its UTF-16 code units, cut after
 // 511 characters. The comparison is byte for byte and case-sensitive, so an
 // empty `title` finds a window whose title is empty. Of several windows with
-// the title, the topmost shown one is taken; where none is shown, the
-// topmost hidden one (on Windows).
+// the title, the topmost shown one is taken (minimised counts as shown).
+// Where none is shown: on Windows the topmost hidden one; on X11 none, but a
+// frame that may be on its way to the screen (unmapped, unmanaged, larger
+// than 1x1) is waited for a while. X11 never takes an InputOnly window or an
+// unmapped 1x1 one (a toolkit's hidden leader).
 //
 // Taking over: the window's title becomes "Found Window!", the mouse
 // cursor is hidden over it, it loses its frame and decorations, its

@@ -177,6 +177,10 @@ Library loadLibrary(const char* path, const std::string& prefix) {
   library.initWindow = reinterpret_cast<InitWindow>(find("initWindow"));
   library.refreshRate = reinterpret_cast<RefreshRate>(find("refreshRate"));
   library.setFrameRate = reinterpret_cast<SetFrameRate>(find("setFrameRate"));
+  if (prefix != "Java_Corvane_") {
+    library.initScreenAnswering = reinterpret_cast<InitScreenAnswering>(find("initScreen"));
+    library.releaseScreenAnswering = reinterpret_cast<ReleaseScreenAnswering>(find("releaseScreen"));
+  }
   if (library.initScreen == nullptr || library.pixelsToScreen == nullptr ||
       library.releaseScreen == nullptr || library.initWindow == nullptr ||
       library.refreshRate == nullptr || library.setFrameRate == nullptr) {
@@ -773,7 +777,13 @@ int runCheck(const Library& library, const Library& named, const std::string& wo
 
   // And full screen again, with frames shown exactly, through the exports of
   // org.corvane.internal.Natives.
-  named.initScreen(env, nullptr, 640, 480, javaString(windowTitle));
+  // A title no window bears is answered, not thrown.
+  check(named.initScreenAnswering(env, nullptr, 640, 480, javaString("No Such Window")) ==
+                JNI_FALSE &&
+            jni.pendingClass.empty(),
+        "the module's natives answer a missing window with false and throw nothing");
+  check(named.initScreenAnswering(env, nullptr, 640, 480, javaString(windowTitle)) == JNI_TRUE,
+        "the module's natives answer a set-up with true");
   check(jni.pendingClass.empty(), "a second set-up after the release succeeds (got '" +
                                       jni.pendingClass + "': " + jni.pendingMessage + ")");
   jni.pendingClass.clear();
@@ -797,7 +807,8 @@ int runCheck(const Library& library, const Library& named, const std::string& wo
     check(taken, "the screenshot after the second set-up was taken");
     if (taken) checkPicture(compare(shot, again), "the frame after the second set-up");
   }
-  named.releaseScreen(env, nullptr);
+  check(named.releaseScreenAnswering(env, nullptr) == nullptr,
+        "the module's natives answer a complete release with null");
   check(jni.pendingClass.empty(), "the last release throws nothing");
   checkReleases(jni, "the caller");
 

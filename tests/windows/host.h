@@ -81,8 +81,16 @@ using InitWindow = void(JNICALL*)(JNIEnv*, jclass, jint, jint, jstring, jint);
 using RefreshRate = jdouble(JNICALL*)(JNIEnv*, jclass);
 using SetFrameRate = void(JNICALL*)(JNIEnv*, jclass, jdouble);
 
+// The module's natives answer a missing window, and a release that could not
+// give everything back, as values instead of exceptions.
+using InitScreenAnswering = jboolean(JNICALL*)(JNIEnv*, jclass, jint, jint, jstring);
+using ReleaseScreenAnswering = jstring(JNICALL*)(JNIEnv*, jclass);
+
 struct Library {
   InitScreen initScreen = nullptr;
+  // The same exports with their answers, of the module's natives only.
+  InitScreenAnswering initScreenAnswering = nullptr;
+  ReleaseScreenAnswering releaseScreenAnswering = nullptr;
   PixelsToScreen pixelsToScreen = nullptr;
   ReleaseScreen releaseScreen = nullptr;
   InitWindow initWindow = nullptr;
