@@ -361,3 +361,37 @@ JNIEXPORT void JNICALL Java_Corvane_setFrameRate(JNIEnv* env, jclass, jdouble fr
   }
   setFrameRate(framesPerSecond);
 }
+
+JNIEXPORT void JNICALL Java_Corvane_setFrameLatency(JNIEnv* env, jclass, jint frames) {
+  const EntryGuard serialised;
+  if (serialised.refused(env)) {
+    return;
+  }
+  if (frames != 1 && frames != 2) {
+    char message[96];
+    std::snprintf(message, sizeof message, "frame latency %d: must be 1 or 2 frames",
+                  static_cast<int>(frames));
+    throwJava(env, "java/lang/IllegalArgumentException", message);
+    return;
+  }
+  if (notSetUp(env)) {
+    return;
+  }
+  setFrameLatency(frames);
+}
+
+JNIEXPORT jlong JNICALL Java_Corvane_lastShownNanos(JNIEnv* env, jclass) {
+  const EntryGuard serialised;
+  if (serialised.refused(env) || notSetUp(env)) {
+    return -1;
+  }
+  return lastShownNanos();
+}
+
+JNIEXPORT jlong JNICALL Java_Corvane_lateFrames(JNIEnv* env, jclass) {
+  const EntryGuard serialised;
+  if (serialised.refused(env) || notSetUp(env)) {
+    return 0;
+  }
+  return static_cast<jlong>(lateFrames());
+}

@@ -48,3 +48,17 @@ JNIEXPORT void JNICALL Java_org_corvane_internal_Natives_setFrameRate(JNIEnv* en
                                                                      jdouble framesPerSecond) {
   Java_Corvane_setFrameRate(env, type, framesPerSecond);
 }
+
+JNIEXPORT void JNICALL Java_org_corvane_internal_Natives_setFrameLatency(JNIEnv* env, jclass type,
+                                                                        jint frames) {
+  Java_Corvane_setFrameLatency(env, type, frames);
+}
+
+JNIEXPORT jlong JNICALL Java_org_corvane_internal_Natives_lastShownNanos(JNIEnv* env,
+                                                                        jclass type) {
+  return Java_Corvane_lastShownNanos(env, type);
+}
+
+JNIEXPORT jlong JNICALL Java_org_corvane_internal_Natives_lateFrames(JNIEnv* env, jclass type) {
+  return Java_Corvane_lateFrames(env, type);
+}

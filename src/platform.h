@@ -155,6 +155,27 @@ double refreshRate();
 // new screen starts at 0.
 void setFrameRate(double framesPerSecond);
 
+// How many frames may be on their way to the screen when presentFrame
+// returns. 1: presentFrame returns once its frame is on the screen (at the
+// refresh it was due at), so that what a program read before drawing it is
+// seen a refresh later. 2: presentFrame may return while its frame waits
+// behind the one being shown, for programs whose drawing takes most of a
+// refresh. The core passes only 1 or 2. Called only while a screen is set
+// up; a new screen starts at 1.
+void setFrameLatency(int frames);
+
+// When the newest frame reached the screen: the refresh's instant, in
+// nanoseconds of the monotonic clock that Java's System.nanoTime() reads
+// (CLOCK_MONOTONIC on Linux, QueryPerformanceCounter on Windows); -1 while
+// no frame's time is known. Called only while a screen is set up.
+std::int64_t lastShownNanos();
+
+// How many frames since the screen was set up were shown one refresh or
+// more after the refresh they were due at (the next refresh after they
+// were given, or their turn at the program's rate). Never goes back while
+// the screen is set up. Called only while a screen is set up.
+std::uint64_t lateFrames();
+
 // Gives back everything the takeover and full screen took, as far as the
 // platform can (of a screen in a window: the window's own painting, and
 // everything made for the screen): the display as it was (its mode, on a platform that changed

@@ -121,6 +121,35 @@ public final class Corvane {
    */
   public static native void setFrameRate(double framesPerSecond);
 
+  /**
+   * How many frames may be on their way to the screen when {@link #pixelsToScreen} returns: 1, the
+   * default of every new screen, returns once the frame is on the screen; 2 may return while it
+   * waits behind the frame being shown.
+   *
+   * @param frames 1 or 2
+   * @throws IllegalArgumentException if {@code frames} is neither 1 nor 2
+   * @throws IllegalStateException if the screen is not set up
+   */
+  public static native void setFrameLatency(int frames);
+
+  /**
+   * When the newest frame reached the screen, on {@link System#nanoTime()}'s clock, or -1 when
+   * it cannot be known.
+   *
+   * @return the refresh's instant in nanoseconds, or -1
+   * @throws IllegalStateException if the screen is not set up
+   */
+  public static native long lastShownNanos();
+
+  /**
+   * How many frames since the screen was set up were shown one refresh or more after the refresh
+   * they were due at.
+   *
+   * @return the late frames so far
+   * @throws IllegalStateException if the screen is not set up
+   */
+  public static native long lateFrames();
+
   /** Makes sure the native library is loaded (the class's initialiser does it). */
   static void ensureLoaded() {}
 }

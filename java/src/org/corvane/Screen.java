@@ -475,6 +475,72 @@ public final class Screen implements AutoCloseable {
   }
 
   /**
+   * How many frames may be on their way to the screen when {@link #show} returns.
+   *
+   * <ul>
+   *   <li>1, the default: {@link #show} returns once its frame is on the screen, so a program that
+   *       draws its next frame within a refresh shows what it read before drawing it one refresh
+   *       later.
+   *   <li>2: {@link #show} may return while its frame waits behind the one being shown, so that
+   *       drawing overlaps the wait; for programs whose drawing takes most of a refresh. What they
+   *       read is on the screen within two refreshes.
+   * </ul>
+   *
+   * <p>Either way frames come at the refresh rate, or at {@link #setFrameRate}'s.
+   *
+   * @param frames 1 or 2
+   * @throws IllegalArgumentException if {@code frames} is neither 1 nor 2
+   * @throws IllegalStateException if the screen is closed
+   */
+  public void setFrameLatency(int frames) {
+    if (frames != 1 && frames != 2) {
+      throw new IllegalArgumentException("frame latency " + frames + ": must be 1 or 2 frames");
+    }
+    if (closed) {
+      throw new IllegalStateException("the screen is closed");
+    }
+    Natives.setFrameLatency(frames);
+  }
+
+  /**
+   * When the newest frame reached the screen: the instant of the refresh that showed it, on
+   * {@link System#nanoTime()}'s clock, or -1 when that cannot be known.
+   *
+   * <ul>
+   *   <li>X11: the completion time the X server's Present extension reports for the frame (its
+   *       clock is {@code System.nanoTime()}'s on Linux); -1 on a server without Present, where
+   *       frames are put into the window at once.
+   *   <li>Windows: the vertical blank at which the flip, or the frame's copy into the window, was
+   *       done, as the library waited for it.
+   * </ul>
+   *
+   * @return the instant in nanoseconds, or -1
+   * @throws IllegalStateException if the screen is closed
+   */
+  public long lastShownNanos() {
+    if (closed) {
+      throw new IllegalStateException("the screen is closed");
+    }
+    return Natives.lastShownNanos();
+  }
+
+  /**
+   * How many frames since the screen was made reached the screen one refresh or more after the
+   * refresh they were due at: the refresh after {@link #show} was called, or, at a rate set by
+   * {@link #setFrameRate}, their turn. It never goes back. A program that takes longer than a
+   * refresh to draw, or a busy machine, makes frames late.
+   *
+   * @return the late frames so far
+   * @throws IllegalStateException if the screen is closed
+   */
+  public long lateFrames() {
+    if (closed) {
+      throw new IllegalStateException("the screen is closed");
+    }
+    return Natives.lateFrames();
+  }
+
+  /**
    * Leaves full screen: the display and the window are given back as they were before the
    * takeover (its title, frame, painting, place and the mouse cursor over it), and a window can
    * be taken over again. A screen made by {@link #open} also disposes of its frame. Closing a

@@ -74,6 +74,27 @@ public final class Natives {
    */
   public static native void setFrameRate(double framesPerSecond);
 
+  /**
+   * How many frames may be on their way to the screen when {@link #pixelsToScreen} returns.
+   *
+   * @param frames 1 or 2
+   */
+  public static native void setFrameLatency(int frames);
+
+  /**
+   * When the newest frame reached the screen, on {@link System#nanoTime()}'s clock.
+   *
+   * @return the instant in nanoseconds, or -1 when it cannot be known
+   */
+  public static native long lastShownNanos();
+
+  /**
+   * How many frames were shown one refresh or more after the refresh they were due at.
+   *
+   * @return the late frames since the screen was set up
+   */
+  public static native long lateFrames();
+
   /** Makes sure the native library is loaded (the class's initialiser does it). */
   public static void ensureLoaded() {}
 }
