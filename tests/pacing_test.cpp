@@ -226,4 +226,72 @@ TEST(ClockPacing, NoRateNeverWaits) {
   EXPECT_EQ(secondsToNextFrame(pacing, 5.001), 0);
 }
 
+TEST(LateFrames, TheRefreshInProgressIsEstimatedToTheNearest) {
+  struct Case {
+    double nowUs;
+    std::uint64_t expected;
+  };
+  // Refresh 100 at 1000 us, 16 ms apart.
+  for (const Case c : {Case{1000, 100}, Case{1500, 100}, Case{8999, 100}, Case{9001, 101},
+                       Case{17000, 101}, Case{1000 + 16000 * 60, 160}, Case{500, 100}}) {
+    EXPECT_EQ(refreshAt(100, 1000, c.nowUs, 16000), c.expected) << c.nowUs;
+  }
+  EXPECT_EQ(refreshAt(100, 1000, 50000, 0), 100u) << "no period known";
+}
+
+TEST(LateFrames, AFrameIsLateWhenShownARefreshOrMoreAfterItsDueOne) {
+  struct Frame {
+    std::uint64_t target, current;  // as given
+    int shownBefore;                // frames on their way shown before this one is given
+    std::uint64_t shown;            // -1 in the list: not shown before the next is given
+  };
+  struct Case {
+    const char* what;
+    std::vector<Frame> frames;
+    std::uint64_t late;
+  };
+  const Case cases[] = {
+      {"at the next refresh each time", {{0, 100, 0, 101}, {0, 101, 1, 102}, {0, 102, 1, 103}}, 0},
+      {"a refresh missed", {{0, 100, 0, 101}, {0, 101, 1, 103}}, 1},
+      {"at its turn of the program's rate", {{110, 100, 0, 110}, {112, 110, 1, 112}}, 0},
+      {"after its turn", {{110, 100, 0, 111}}, 1},
+      {"the refresh in progress unknown: never late", {{0, 0, 0, 150}}, 0},
+      // Latency 2: the second is given before the first is shown and is due
+      // the refresh after it.
+      {"waiting behind the frame before", {{0, 100, 0, 101}, {0, 100, 0, 102}}, 0},
+      {"behind the frame before and a refresh late", {{0, 100, 0, 101}, {0, 100, 0, 103}}, 1},
+  };
+  for (const Case& c : cases) {
+    LateFrames late;
+    std::vector<std::uint64_t> shownLater;
+    for (const Frame& f : c.frames) {
+      // Frames given before this one that are shown now.
+      for (int i = 0; i < f.shownBefore && !shownLater.empty(); ++i) {
+        frameShownAt(late, shownLater.front());
+        shownLater.erase(shownLater.begin());
+      }
+      frameGiven(late, f.target, f.current);
+      shownLater.push_back(f.shown);
+    }
+    for (std::uint64_t shown : shownLater) frameShownAt(late, shown);
+    EXPECT_EQ(late.late, c.late) << c.what;
+    EXPECT_EQ(late.onTheirWay, 0) << c.what;
+  }
+}
+
+TEST(LateFrames, FramesForgottenOnTheirWayNeitherCountNorShiftTheOthers) {
+  LateFrames late;
+  frameGiven(late, 0, 100);
+  frameGiven(late, 0, 100);  // due at 102
+  forgetFramesOnTheirWay(late);
+  frameShownAt(late, 200);  // a stray completion: nothing on its way
+  EXPECT_EQ(late.late, 0u);
+  frameGiven(late, 0, 300);
+  frameShownAt(late, 301);
+  EXPECT_EQ(late.late, 0u) << "due after the refresh in progress, not after the forgotten ones";
+  frameGiven(late, 0, 301);
+  frameShownAt(late, 305);
+  EXPECT_EQ(late.late, 1u);
+}
+
 }  // namespace

@@ -151,7 +151,7 @@ bool nothingInFlight() {
 
 // Shows the back buffer at the display's next refresh. A flip waits for the
 // one before it to reach the screen: one frame a refresh, each shown whole
-// at a refresh. The server presents the picture itself, or, where it
+// at a refresh; at a latency of one frame it also waits for itself. The server presents the picture itself, or, where it
 // scales it, is told to say when the refresh has come, and the scaled
 // composite follows at once.
 void showAtNextRefresh(Picture& shown) {
@@ -159,6 +159,7 @@ void showAtNextRefresh(Picture& shown) {
   waitUntil([] { return chain.presentsPending == 0; });
   // After the wait: the previous frame's refresh is known by now.
   const std::uint64_t target = nextPresentTarget();  // 0: the next refresh
+  framePresented(target);
   ++chain.presentsPending;
   if (chain.serverScales && !shownDirectly()) {
     // Without a rate of the program's, the refresh after the newest one
@@ -181,6 +182,9 @@ void showAtNextRefresh(Picture& shown) {
                              target, 0, 0, nullptr, 0);
   }
   XFlush(display);
+  // With a latency of one frame, the frame is on the screen before the
+  // program draws the next.
+  if (frameLatency() == 1) waitUntil([] { return chain.presentsPending == 0; });
 }
 
 }  // namespace
@@ -194,6 +198,7 @@ void forgetPutsInFlight() {
   }
   chain.presentsPending = 0;
   chain.notifiesPending = 0;
+  framesLost();
 }
 
 void sampleRefreshes(std::uint32_t span) {

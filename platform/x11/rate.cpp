@@ -42,6 +42,11 @@ struct Rates {
   double framesPerSecond = 0;
   FramePacing byRefresh;
   ClockPacing byClock;
+  // Frames that may be on their way when a present returns.
+  int latency = 1;
+  // When the newest frame was shown, in nanoseconds of CLOCK_MONOTONIC.
+  std::int64_t lastShownNanos = -1;
+  LateFrames late;
 };
 
 Rates rates;
@@ -110,8 +115,26 @@ void noteCompletion(std::uint64_t ust, std::uint64_t msc, bool shown) {
     rates.lastShownMsc = msc;
     rates.shownKnown = true;
     noteShownRefresh(rates.byRefresh, msc);
+    // The server's clock is CLOCK_MONOTONIC, in microseconds.
+    rates.lastShownNanos = static_cast<std::int64_t>(ust) * 1000;
+    frameShownAt(rates.late, msc);
   }
 }
+
+void framePresented(std::uint64_t target) {
+  std::uint64_t current = 0;
+  const double hz = measuredRate();
+  if (rates.stored > 0 && hz > 0) {
+    const Sample& newest = rates.samples[rates.newest];
+    current = refreshAt(newest.msc, static_cast<double>(newest.ust), monotonicSeconds() * 1e6,
+                        1e6 / hz);
+  }
+  frameGiven(rates.late, target, current);
+}
+
+void framesLost() { forgetFramesOnTheirWay(rates.late); }
+
+int frameLatency() { return rates.latency; }
 
 void forgetRefreshes() {
   rates.stored = 0;
@@ -169,3 +192,9 @@ void setFrameRate(double framesPerSecond) {
   x11::rates.framesPerSecond = framesPerSecond;
   x11::applyFrameRate();
 }
+
+void setFrameLatency(int frames) { x11::rates.latency = frames; }
+
+std::int64_t lastShownNanos() { return x11::rates.lastShownNanos; }
+
+std::uint64_t lateFrames() { return x11::rates.late.late; }

@@ -11,6 +11,16 @@ namespace x11 {
 // microseconds of the server's clock. `shown` when it was a frame's.
 void noteCompletion(std::uint64_t ust, std::uint64_t msc, bool shown);
 
+// A frame is presented for refresh `target` (0: the next one): it is due
+// there, and late if shown after it.
+void framePresented(std::uint64_t target);
+
+// No frame on its way will be reported shown.
+void framesLost();
+
+// How many frames may be on their way when a present returns: 1 or 2.
+int frameLatency();
+
 // The refreshes seen so far no longer tell the rate (the window went to
 // another monitor, the chain was made anew).
 void forgetRefreshes();

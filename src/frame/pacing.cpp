@@ -79,3 +79,47 @@ void frameShown(ClockPacing& pacing, double now) {
   pacing.epoch = now;
   dueRefresh(pacing.frames, 0);
 }
+
+std::uint64_t refreshAt(std::uint64_t knownMsc, double knownUs, double nowUs, double periodUs) {
+  if (!(periodUs > 0) || !(nowUs > knownUs)) {
+    return knownMsc;
+  }
+  return knownMsc + static_cast<std::uint64_t>(std::llround((nowUs - knownUs) / periodUs));
+}
+
+void frameGiven(LateFrames& frames, std::uint64_t target, std::uint64_t current) {
+  std::uint64_t due = target;
+  if (due == 0 && current != 0) {
+    due = current + 1;
+  }
+  if (due != 0 && frames.lastDue != 0 && due <= frames.lastDue) {
+    due = frames.lastDue + 1;
+  }
+  if (due != 0) {
+    frames.lastDue = due;
+  }
+  constexpr int capacity = sizeof frames.dues / sizeof frames.dues[0];
+  if (frames.onTheirWay == capacity) {
+    // More on their way than are ever waited for: the oldest was lost.
+    for (int i = 1; i < capacity; ++i) frames.dues[i - 1] = frames.dues[i];
+    --frames.onTheirWay;
+  }
+  frames.dues[frames.onTheirWay++] = due;
+}
+
+void frameShownAt(LateFrames& frames, std::uint64_t shown) {
+  if (frames.onTheirWay == 0) {
+    return;
+  }
+  const std::uint64_t due = frames.dues[0];
+  for (int i = 1; i < frames.onTheirWay; ++i) frames.dues[i - 1] = frames.dues[i];
+  --frames.onTheirWay;
+  if (due != 0 && shown > due) {
+    ++frames.late;
+  }
+}
+
+void forgetFramesOnTheirWay(LateFrames& frames) {
+  frames.onTheirWay = 0;
+  frames.lastDue = 0;
+}

@@ -64,3 +64,34 @@ double secondsToNextFrame(ClockPacing& pacing, double now);
 // A frame was shown at `now`. The first one since the rate was set puts
 // the refreshes' phase there.
 void frameShown(ClockPacing& pacing, double now);
+
+// Frames shown late. A frame is due at a refresh: its turn at the program's
+// rate, else the first refresh after the one in progress when it was
+// given, and never before the refresh after the previous frame's (a frame
+// may wait behind one still on its way). It is late when it reaches the
+// screen a refresh or more after that.
+struct LateFrames {
+  // The refresh each frame on its way is due at, oldest first; 0 where
+  // that is unknown.
+  std::uint64_t dues[4]{};
+  int onTheirWay = 0;
+  std::uint64_t lastDue = 0;
+  std::uint64_t late = 0;
+};
+
+// The refresh in progress at `nowUs`, estimated from a known refresh
+// (`knownMsc`, at `knownUs`) and the refresh period: the refreshes since
+// then, rounded to the nearest, so that the clocks' jitter around a refresh
+// errs towards the later one.
+std::uint64_t refreshAt(std::uint64_t knownMsc, double knownUs, double nowUs, double periodUs);
+
+// A frame was given to be shown at refresh `target` (0: the next one),
+// while refresh `current` is in progress (0: unknown).
+void frameGiven(LateFrames& frames, std::uint64_t target, std::uint64_t current);
+
+// The oldest frame on its way reached the screen at refresh `shown`.
+void frameShownAt(LateFrames& frames, std::uint64_t shown);
+
+// Nothing on its way will be reported shown (the window was unmapped, the
+// chain made anew); the count stays.
+void forgetFramesOnTheirWay(LateFrames& frames);

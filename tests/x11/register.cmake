@@ -7,7 +7,8 @@ if(NOT CORVANE_LINUX_X64_LIB)
 endif()
 
 add_executable(corvane_x11_probe ${CMAKE_CURRENT_LIST_DIR}/probe.cpp)
-target_link_libraries(corvane_x11_probe PRIVATE X11::X11 X11::Xfixes)
+find_library(corvane_xpresent_library Xpresent REQUIRED)
+target_link_libraries(corvane_x11_probe PRIVATE X11::X11 X11::Xfixes ${corvane_xpresent_library})
 
 set(x11_classes ${CMAKE_BINARY_DIR}/java/classes)
 set(x11_test_classes ${CMAKE_BINARY_DIR}/x11-test-classes)
@@ -88,6 +89,14 @@ foreach(hz 60 144)
             -Dcorvane.hz=${hz} ${x11_junit} --select-class X11RateTest)
   # Timed against the clock: nothing else runs beside it.
   set_tests_properties(x11.jvm.rate.${hz} PROPERTIES RUN_SERIAL TRUE)
+endforeach()
+# The time from show() to the screen, read from the server's completions by
+# another client, for each path and latency at 60 and 144 Hz.
+foreach(hz 60 144)
+  add_test(NAME x11.jvm.latency.${hz}
+    COMMAND env "CORVANE_XVFB_ARGS=-fakescreenfps ${hz}" ${on_xvfb} 1024x768x24 none ${x11_java}
+            -Dcorvane.hz=${hz} ${x11_junit} --select-class X11LatencyTest)
+  set_tests_properties(x11.jvm.latency.${hz} PROPERTIES RUN_SERIAL TRUE)
 endforeach()
 # Under XWayland: a headless weston of its own with weston's X window manager.
 set(on_weston ${CMAKE_CURRENT_LIST_DIR}/on-weston)
