@@ -327,7 +327,10 @@ public final class Screen implements AutoCloseable {
       }
       if (screen != null) {
         if (borderless) {
-          frame.setTitle(title);  // a taken-over frame keeps the takeover's title
+          // A taken-over frame keeps the takeover's title. Sent before returning, so that the
+          // window system shows the title by then.
+          frame.setTitle(title);
+          java.awt.Toolkit.getDefaultToolkit().sync();
         }
         return screen;
       }
