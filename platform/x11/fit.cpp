@@ -180,9 +180,10 @@ bool createFlipChain(std::uint32_t width, std::uint32_t height, const Fit& fit, 
     connection.presentOpcode = presentOpcode;
     chain.shownKind = PictureKind::sharedPixmap;
     chain.present = true;
-    // In a window the server scales the picture where it can: measured
-    // cheaper than scaling here and presenting the scaled picture.
-    chain.serverScales = output.windowed && chain.serverScalingAllowed && renderOffered(display);
+    // The server scales the picture where it can, in a window and in full
+    // screen: measured cheaper than scaling here and presenting the scaled
+    // picture.
+    chain.serverScales = chain.serverScalingAllowed && renderOffered(display);
     if (chain.serverScales && createBuffers()) {
       const Pixmap shared[2] = {chain.buffers[0].pixels.pixmap, chain.buffers[1].pixels.pixmap};
       if (createRenderPictures(output.child, shared)) {
