@@ -412,8 +412,11 @@ void checkOutputsAgree() {
   }
   std::printf(".\nLast-level cache taken as %zu MiB; cold pools of %zu MiB per arena.\n",
               lastLevelCacheBytes() >> 20, coldPool().arenaBytes >> 20);
-  std::printf("blitFrame streams frames of more than %zu KiB (source and destination).\n\n",
-              streamingThresholdBytes() >> 10);
+  const CacheSizes caches = processorCaches();
+  std::printf(
+      "Caches read by the library: L2 %zu KiB, L3 %zu KiB; blitFrame streams frames of more "
+      "than %zu KiB (source and destination).\n\n",
+      caches.secondLevel >> 10, caches.lastLevel >> 10, streamingThresholdBytes(caches) >> 10);
   std::fflush(stdout);
 }
 
@@ -580,7 +583,7 @@ void printRatios() {
   std::printf(
       "  Streaming rows over ordinary rows (median time ratio), forced, by frame size; "
       "blitFrame streams above %zu KiB of source and destination:\n",
-      streamingThresholdBytes() >> 10);
+      streamingThresholdBytes(processorCaches()) >> 10);
   const std::vector<Contender> streaming = streamingContenders();
   for (const Size& size : thresholdSizes) {
     // Fewer rounds for the larger frames, down to 25 at 3840x2160, so that
