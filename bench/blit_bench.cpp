@@ -74,10 +74,11 @@ struct Size {
 
 constexpr Size sizes[] = {{640, 480}, {800, 600}, {1024, 768}};
 constexpr Size variantSize = {800, 600};
-// Frames from 0.4 to 5.3 MiB of source and destination, around the
-// streaming threshold.
-constexpr Size thresholdSizes[] = {{256, 192}, {320, 240}, {400, 300}, {512, 384},
-                                   {640, 480}, {800, 600}, {1024, 768}};
+// Frames from 0.3 to 63 MiB of source and destination: from within the
+// core's own L2 to beyond a 32 MiB L3, around the streaming threshold.
+constexpr Size thresholdSizes[] = {{256, 192},   {320, 240},   {400, 300},  {512, 384},
+                                   {640, 480},   {800, 600},   {1024, 768}, {1280, 1024},
+                                   {1920, 1080}, {2560, 1440}, {3840, 2160}};
 constexpr std::uint32_t depths[] = {32, 24, 16};
 
 // A destination surface's pitch: the row rounded up to a cache line, plus
@@ -411,8 +412,11 @@ void checkOutputsAgree() {
   }
   std::printf(".\nLast-level cache taken as %zu MiB; cold pools of %zu MiB per arena.\n",
               lastLevelCacheBytes() >> 20, coldPool().arenaBytes >> 20);
-  std::printf("blitFrame streams frames of more than %zu KiB (source and destination).\n\n",
-              streamingThresholdBytes() >> 10);
+  const CacheSizes caches = processorCaches();
+  std::printf(
+      "Caches read by the library: L2 %zu KiB, L3 %zu KiB; blitFrame streams frames of more "
+      "than %zu KiB (source and destination).\n\n",
+      caches.secondLevel >> 10, caches.lastLevel >> 10, streamingThresholdBytes(caches) >> 10);
   std::fflush(stdout);
 }
 
@@ -485,7 +489,8 @@ double median(std::vector<double> values) {
 }
 
 // Runs the paired rounds for one size; returns each contender's median.
-std::map<std::string, double> pairedMedians(std::vector<Contender> list, Size size, bool cold) {
+std::map<std::string, double> pairedMedians(std::vector<Contender> list, Size size, bool cold,
+                                            int rounds = pairedRounds) {
   HotFrame& hot = hotFrame(size);
   ColdPool& pool = coldPool();
   // Cold: every batch takes the next pairs of one rotation shared by all
@@ -518,7 +523,7 @@ std::map<std::string, double> pairedMedians(std::vector<Contender> list, Size si
   std::vector<std::size_t> order(list.size());
   for (std::size_t k = 0; k < order.size(); ++k) order[k] = k;
   std::mt19937 shuffler(static_cast<unsigned>(size.width) + (cold ? 1u : 0u));
-  for (int round = 0; round <= pairedRounds; ++round) {
+  for (int round = 0; round <= rounds; ++round) {
     std::shuffle(order.begin(), order.end(), shuffler);
     for (std::size_t k : order) {
       Contender& contender = list[k];
@@ -578,11 +583,15 @@ void printRatios() {
   std::printf(
       "  Streaming rows over ordinary rows (median time ratio), forced, by frame size; "
       "blitFrame streams above %zu KiB of source and destination:\n",
-      streamingThresholdBytes() >> 10);
+      streamingThresholdBytes(processorCaches()) >> 10);
   const std::vector<Contender> streaming = streamingContenders();
   for (const Size& size : thresholdSizes) {
+    // Fewer rounds for the larger frames, down to 25 at 3840x2160, so that
+    // each size takes a few seconds.
+    const int rounds = static_cast<int>(std::min<std::size_t>(
+        pairedRounds, std::size_t{pairedRounds} * (2u << 20) / size.frameBytes()));
     for (bool cold : {false, true}) {
-      const std::map<std::string, double> medians = pairedMedians(streaming, size, cold);
+      const std::map<std::string, double> medians = pairedMedians(streaming, size, cold, rounds);
       std::printf("    %-9s %-5s", size.name().c_str(), cold ? "cold" : "cache");
       for (std::uint32_t depth : depths) {
         const std::string tag = std::to_string(depth);
@@ -591,7 +600,7 @@ void printRatios() {
         std::printf("  %2u bpp (%5zu KiB) %.2f", depth, kib,
                     medians.at("stream" + tag) / medians.at("rows" + tag));
       }
-      std::printf("\n");
+      std::printf("  (%d rounds)\n", rounds);
     }
   }
 

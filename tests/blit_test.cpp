@@ -124,7 +124,7 @@ TEST(Blit, FramesTooLargeForTheCacheComeOutTheSame) {
   const int width = 1000;
   for (std::uint32_t depth : {32u, 24u, 16u}) {
     const std::size_t rowBytes = std::size_t(width) * (4 + depth / 8);
-    const int height = static_cast<int>(streamingThresholdBytes() / rowBytes) + 2;
+    const int height = static_cast<int>(streamingThresholdBytes(processorCaches()) / rowBytes) + 2;
     Target target(1024, static_cast<std::uint32_t>(height) + 3, depth);
     std::mt19937 random(depth);
     const auto frame = randomFrame(std::size_t(width) * height, random);

@@ -271,4 +271,48 @@ TEST(RowVariants, NeonIsChosenOnArm64) {
 #endif
 }
 
+// When blitFrame streams: by the bytes of source and destination together,
+// against the caches the frame can stay in.
+TEST(Streaming, FramesStreamOnlyWhenTooLargeForTheCachesTheyWouldLiveIn) {
+  constexpr std::size_t MiB = std::size_t{1} << 20;
+  auto bytes = [](std::size_t width, std::size_t height, std::size_t depth) {
+    return width * height * (4 + depth / 8);
+  };
+  const CacheSizes zen4{1 * MiB, 32 * MiB};
+  struct Case {
+    const char* what;
+    std::size_t frameBytes;
+    CacheSizes caches;
+    bool streams;
+  };
+  const Case cases[] = {
+      {"tiny frame", bytes(64, 48, 32), zen4, false},
+      {"800x600 at 32 bpp, 32 MiB L3", bytes(800, 600, 32), zen4, false},
+      {"1920x1080 at 32 bpp, 32 MiB L3", bytes(1920, 1080, 32), zen4, false},
+      {"half the L3", 16 * MiB, zen4, false},
+      {"a byte more than half the L3", 16 * MiB + 1, zen4, true},
+      {"2560x1440 at 32 bpp, 32 MiB L3", bytes(2560, 1440, 32), zen4, true},
+      {"3840x2160 at 32 bpp, 32 MiB L3", bytes(3840, 2160, 32), zen4, true},
+      {"3840x2160 at 16 bpp, 32 MiB L3", bytes(3840, 2160, 16), zen4, true},
+      {"no L3: 400x300 at 32 bpp, within 1.5 x L2", bytes(400, 300, 32), {1 * MiB, 0}, false},
+      {"no L3: 1.5 x L2", 3 * MiB / 2, {1 * MiB, 0}, false},
+      {"no L3: a byte more than 1.5 x L2", 3 * MiB / 2 + 1, {1 * MiB, 0}, true},
+      {"no L3: 800x600 at 32 bpp", bytes(800, 600, 32), {1 * MiB, 0}, true},
+      {"no L3, 2 MiB L2: 800x600 at 16 bpp", bytes(800, 600, 16), {2 * MiB, 0}, false},
+      {"an L3 smaller than the L2 rule", bytes(800, 600, 16), {2 * MiB, 4 * MiB}, false},
+      {"an L3 smaller than the L2 rule, 800x600 at 32 bpp",
+       bytes(800, 600, 32),
+       {2 * MiB, 4 * MiB},
+       true},
+      {"L3 alone known", bytes(800, 600, 32), {0, 32 * MiB}, false},
+      {"caches unknown: 400x300 at 32 bpp", bytes(400, 300, 32), {0, 0}, false},
+      {"caches unknown: 800x600 at 32 bpp", bytes(800, 600, 32), {0, 0}, true},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(streamsFrame(c.frameBytes, c.caches), c.streams)
+        << c.what << ": " << c.frameBytes << " bytes, L2 " << c.caches.secondLevel << ", L3 "
+        << c.caches.lastLevel;
+  }
+}
+
 }  // namespace

@@ -17,12 +17,13 @@ void blitFrame(const std::uint32_t* source, std::int32_t width, std::int32_t hei
   const std::ptrdiff_t pitch = state.lockedPitch;
   std::uint8_t* const firstRow = state.lockedPixels + static_cast<std::ptrdiff_t>(top) * pitch +
                                  static_cast<std::ptrdiff_t>(left * bytesPerPixel);
-  // A frame too large for the core's own cache is streamed past it; the
-  // fence orders those stores before the back buffer is unlocked.
+  // A frame too large to stay in the caches between frames is streamed
+  // past them; the fence orders those stores before the back buffer is
+  // unlocked.
   const std::size_t frameBytes =
       static_cast<std::size_t>(width) * static_cast<std::size_t>(height) * (4 + bytesPerPixel);
   const RowConverter stream =
-      frameBytes > streamingThresholdBytes() ? streamingRowConverterFor(depth) : nullptr;
+      streamsFrame(frameBytes, processorCaches()) ? streamingRowConverterFor(depth) : nullptr;
   if (stream != nullptr) {
     for (std::int32_t row = 0; row < height; ++row) {
       stream(source + static_cast<std::ptrdiff_t>(row) * scansize, firstRow + row * pitch, width);

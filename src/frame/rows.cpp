@@ -1,5 +1,6 @@
 #include "rows.h"
 
+#include <algorithm>
 #include <cstring>
 #include <initializer_list>
 
@@ -128,10 +129,12 @@ bool processorRuns(RowVariant variant) {
   return false;
 }
 
-// The size of the data or unified cache of a level, from one of CPUID's
-// leaves of deterministic cache parameters (4 on Intel, 0x8000001D on AMD);
-// 0 if the leaf names none.
-std::size_t cacheBytesFromLeaf(unsigned leaf, unsigned level) {
+// The data or unified caches of levels 2 and 3, from one of CPUID's leaves
+// of deterministic cache parameters (4 on Intel, 0x8000001D on AMD); 0 for
+// a level the leaf names none of. Each size is that of one cache, as shared
+// by the cores the leaf says (on Zen, the L3 of one core complex).
+CacheSizes cachesFromLeaf(unsigned leaf) {
+  CacheSizes caches{0, 0};
   for (unsigned index = 0; index < 16; ++index) {
     unsigned eax = 0, ebx = 0, ecx = 0, edx = 0;
     __cpuid_count(leaf, index, eax, ebx, ecx, edx);
@@ -139,36 +142,41 @@ std::size_t cacheBytesFromLeaf(unsigned leaf, unsigned level) {
     if (type == 0) {
       break;
     }
-    if (((eax >> 5) & 0x7u) == level && type != 2) {
+    const unsigned level = (eax >> 5) & 0x7u;
+    if (type != 2 && (level == 2 || level == 3)) {
       const std::size_t ways = (ebx >> 22) + 1;
       const std::size_t partitions = ((ebx >> 12) & 0x3FFu) + 1;
       const std::size_t lineBytes = (ebx & 0xFFFu) + 1;
-      return ways * partitions * lineBytes * (std::size_t{ecx} + 1);
+      (level == 2 ? caches.secondLevel : caches.lastLevel) =
+          ways * partitions * lineBytes * (std::size_t{ecx} + 1);
     }
   }
-  return 0;
+  return caches;
 }
 
-// The second-level cache, each core's own on current x86 processors; 0 if
-// the processor does not say.
-std::size_t secondLevelCacheBytes() {
+CacheSizes readCaches() {
   unsigned eax = 0, ebx = 0, ecx = 0, edx = 0;
   if (__get_cpuid_max(0, nullptr) >= 4) {
-    if (const std::size_t bytes = cacheBytesFromLeaf(4, 2)) {
-      return bytes;
+    const CacheSizes caches = cachesFromLeaf(4);
+    if (caches.secondLevel != 0) {
+      return caches;
     }
   }
   const unsigned extended = __get_cpuid_max(0x80000000u, nullptr);
   if (extended >= 0x8000001Du && __get_cpuid(0x80000001u, &eax, &ebx, &ecx, &edx) != 0 &&
       (ecx & (1u << 22)) != 0) {  // topology extensions: AMD's leaf 0x8000001D
-    if (const std::size_t bytes = cacheBytesFromLeaf(0x8000001Du, 2)) {
-      return bytes;
+    const CacheSizes caches = cachesFromLeaf(0x8000001Du);
+    if (caches.secondLevel != 0) {
+      return caches;
     }
   }
+  // AMD's older leaf: the L2 in kilobytes in ECX[31:16]. Its L3 field is
+  // not used: under a hypervisor it can give the whole package's L3 (320
+  // MiB on the EPYC the project is measured on, whose cores share 32 MiB).
   if (extended >= 0x80000006u && __get_cpuid(0x80000006u, &eax, &ebx, &ecx, &edx) != 0) {
-    return std::size_t{ecx >> 16} << 10;  // AMD's older leaf: kilobytes in ECX[31:16]
+    return {std::size_t{ecx >> 16} << 10, 0};
   }
-  return 0;
+  return {0, 0};
 }
 
 #elif defined(__aarch64__) && defined(__ARM_NEON)
@@ -178,13 +186,13 @@ bool processorRuns(RowVariant variant) {
   return variant == RowVariant::Scalar || variant == RowVariant::Neon;
 }
 
-std::size_t secondLevelCacheBytes() { return 0; }
+CacheSizes readCaches() { return {0, 0}; }
 
 #else
 
 bool processorRuns(RowVariant variant) { return variant == RowVariant::Scalar; }
 
-std::size_t secondLevelCacheBytes() { return 0; }
+CacheSizes readCaches() { return {0, 0}; }
 
 #endif
 
@@ -251,18 +259,25 @@ RowConverter streamingRowConverterFor(std::uint32_t depth) {
   return depth == 32 ? to32 : depth == 24 ? to24 : to16;
 }
 
-std::size_t streamingThresholdBytes() {
-  // Measured on a Zen 4 with 1 MiB of L2 (BENCHMARKS.md): frames of up to
-  // 1.5 MiB at 24 and 32 bpp are written faster through the caches when
-  // they are in them (by 1.25 to 2.4 times) and gain little from streaming
-  // when they are not; from about 2 MiB streaming wins cold (0.73 to 0.94 of
-  // the time) and costs at most about 10 % in cache. Without a cache
-  // description, 1 MiB of L2 is assumed.
-  static const std::size_t threshold = [] {
-    const std::size_t secondLevel = secondLevelCacheBytes();
-    return (secondLevel != 0 ? secondLevel : std::size_t{1} << 20) * 3 / 2;
-  }();
-  return threshold;
+CacheSizes processorCaches() {
+  static const CacheSizes caches = readCaches();
+  return caches;
+}
+
+std::size_t streamingThresholdBytes(CacheSizes caches) {
+  // Measured on a Zen 4 with 1 MiB of L2 and 32 MiB of L3 (BENCHMARKS.md):
+  // a frame reused in cache takes 1.15 to 2 times as long streamed up to 10
+  // MiB of source and destination, 1.05 to 1.2 times at 12 to 16 MiB, and from
+  // 21 MiB, where it no longer stays in the L3, streaming wins (0.7 to 0.8
+  // of the time) as it does for every frame from memory. Without an L3,
+  // frames of up to 1.5 times the L2 still gain from the caches.
+  constexpr std::size_t assumedSecondLevel = std::size_t{1} << 20;
+  const std::size_t secondLevel = caches.secondLevel != 0 ? caches.secondLevel : assumedSecondLevel;
+  return std::max(secondLevel * 3 / 2, caches.lastLevel / 2);
+}
+
+bool streamsFrame(std::size_t frameBytes, CacheSizes caches) {
+  return frameBytes > streamingThresholdBytes(caches);
 }
 
 const char* rowVariantName(RowVariant variant) {

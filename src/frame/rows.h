@@ -64,11 +64,30 @@ RowConverter streamingRowConverterFor(std::uint32_t depth);
 // Orders the streamed stores before every later store (a store fence).
 void endStreamedRows();
 
-// Frames whose source and destination bytes together exceed this are
-// written with the streaming rows: they cannot all stay in the processor
-// core's own cache, and writing through it then costs more than it saves.
-// Read once from the processor's cache description.
-std::size_t streamingThresholdBytes();
+// The data caches a frame can stay in between frames, in bytes; 0 where
+// the processor does not say.
+struct CacheSizes {
+  std::size_t secondLevel;  // the core's own L2
+  std::size_t lastLevel;    // the L3 the core shares with its neighbours
+};
+
+// This processor's caches, read on first use from its cache description
+// (CPUID on x86; nothing elsewhere, where no row streams).
+CacheSizes processorCaches();
+
+// The most bytes of source and destination together that a frame may have
+// and still be written through the caches. The destination is a back buffer
+// written every frame and read by the display right after, the source an
+// array the program has just drawn: while both fit comfortably (in half of
+// the L3), they stay there from frame to frame and ordinary stores are
+// faster. Beyond that they come from memory, and streaming stores save the
+// read of each destination line. Without an L3, 1.5 times the L2; with
+// neither known, as for a 1 MiB L2.
+std::size_t streamingThresholdBytes(CacheSizes caches);
+
+// Whether a frame of so many bytes of source and destination is written
+// with the streaming rows: more than streamingThresholdBytes(caches).
+bool streamsFrame(std::size_t frameBytes, CacheSizes caches);
 
 // The vector converters, defined in rows_x86.cpp (rows_neon.cpp on 64-bit
 // ARM): the converter of a vector variant for depth 24 or 16, or null when
