@@ -1,5 +1,6 @@
-// pixelsToScreen: the lock, the pin, the blit, the release, the flip, the
-// lost-surface retries and the argument checks, on the simulated platform.
+// pixelsToScreen: the lock, the pin, the blit, the release, the flip (waited
+// for until its vertical blank shows it), the lost-surface retries and the
+// argument checks, on the simulated platform.
 #include <string>
 #include <vector>
 
@@ -51,7 +52,8 @@ TEST_F(PixelsToScreen, LocksPinsBlitsReleasesUnlocksAndFlipsInThatOrder) {
 
   EXPECT_THAT(sim::calls(), ElementsAre(lockCall(), "GetPrimitiveArrayCritical(isCopy=null)",
                                         "ReleasePrimitiveArrayCritical(JNI_ABORT)",
-                                        "Unlock(locked)", "Flip(null, 0x1)"));
+                                        "Unlock(locked)", "Flip(null, 0x1)", "GetFlipStatus(0x2)",
+                                        "WaitForVerticalBlank(0x1, null)", "GetFlipStatus(0x2)"));
   EXPECT_TRUE(drawnBeforeRelease);
   EXPECT_TRUE(jni.callsInCritical().empty()) << jni.callsInCritical().front();
   expectSmallFrameOnScreen();
@@ -99,7 +101,8 @@ TEST_F(PixelsToScreen, ALostChainIsRestoredBeforeEveryNewAttemptPausingWhileItSt
       ElementsAre(lockCall(), "Restore(primary)", lockCall(), "Sleep(10)", "Restore(primary)",
                   lockCall(), "Sleep(10)", "Restore(primary)", lockCall(),
                   "GetPrimitiveArrayCritical(isCopy=null)",
-                  "ReleasePrimitiveArrayCritical(JNI_ABORT)", "Unlock(locked)", "Flip(null, 0x1)"));
+                  "ReleasePrimitiveArrayCritical(JNI_ABORT)", "Unlock(locked)", "Flip(null, 0x1)",
+                  "GetFlipStatus(0x2)", "WaitForVerticalBlank(0x1, null)", "GetFlipStatus(0x2)"));
   expectSmallFrameOnScreen();
 }
 
@@ -164,7 +167,8 @@ TEST_F(PixelsToScreen, HeightZeroOrLessStillLocksPinsReleasesAndFlips) {
     EXPECT_EQ(jni.pendingClass(), "");
     EXPECT_THAT(sim::calls(), ElementsAre(lockCall(), "GetPrimitiveArrayCritical(isCopy=null)",
                                           "ReleasePrimitiveArrayCritical(JNI_ABORT)",
-                                          "Unlock(locked)", "Flip(null, 0x1)"));
+                                          "Unlock(locked)", "Flip(null, 0x1)", "GetFlipStatus(0x2)",
+                                          "WaitForVerticalBlank(0x1, null)", "GetFlipStatus(0x2)"));
   }
 }
 

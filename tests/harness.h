@@ -5,6 +5,7 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <functional>
 #include <string>
 #include <vector>
@@ -59,6 +60,13 @@ class LibraryTest : public ::testing::Test {
   void pixelsToScreen(jint width, jint height, jintArray pixels, jint offset, jint scansize) {
     Java_Corvane_pixelsToScreen(jni.env(), nullptr, 0, 0, width, height, pixels, offset, scansize);
   }
+
+  void setFrameLatency(jint frames) { Java_Corvane_setFrameLatency(jni.env(), nullptr, frames); }
+  jlong lastShownNanos() { return Java_Corvane_lastShownNanos(jni.env(), nullptr); }
+  jlong lateFrames() { return Java_Corvane_lateFrames(jni.env(), nullptr); }
+  // The simulated clock's time of the refresh the newest flip (or blit onto
+  // the desktop) shows at, in nanoseconds.
+  static jlong lastFlipNanos() { return std::llround(sim::flipTimes().back() * 1e9); }
 
   std::vector<std::string> callsNamed(const std::string& prefix) const {
     std::vector<std::string> found;

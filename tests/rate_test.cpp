@@ -1,5 +1,6 @@
-// The refresh rate and frames at the program's rate on the Windows platform,
-// over the simulated display and its simulated clock.
+// The refresh rate, frames at the program's rate, frame latency and the
+// frames' times on the screen on the Windows platform, over the simulated
+// display and its simulated clock; the plain functions those times come from.
 #include <cmath>
 #include <limits>
 #include <vector>
@@ -137,6 +138,217 @@ TEST_F(FrameRate, EndsWithItsScreen) {
   initScreen(640, 480, "Game");
   const std::vector<double> at = showFrames(10);
   EXPECT_NEAR((at.back() - at.front()) * 60, 9, 1e-3);
+}
+
+// --- frame latency and the frames' times on the screen ------------------------
+
+// A refresh at 60 Hz; the simulated refreshes lie on whole 100 ns ticks
+// of the clock (1e-7 s), so within one of their exact times.
+constexpr double refresh = 1.0 / 60;
+
+struct Counted {
+  std::int64_t count, frequency, nanos;
+};
+
+class CounterInNanoseconds : public ::testing::TestWithParam<Counted> {};
+
+// Seconds and remainder apart: exact, also where count * 1e9 overflows.
+TEST_P(CounterInNanoseconds, IsExactWithoutOverflow) {
+  const Counted c = GetParam();
+  EXPECT_EQ(countToNanos(c.count, c.frequency), c.nanos);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Frequencies, CounterInNanoseconds,
+    ::testing::Values(Counted{0, 10000000, 0}, Counted{123, 10000000, 12300},
+                      Counted{10000001, 10000000, 1000000100},
+                      Counted{90000000000000000, 10000000, 9000000000000000000},
+                      Counted{3579545001, 3579545, 1000000000279},
+                      Counted{9001250000000, 2500000000, 3600500000000}));
+
+struct Unseen {
+  std::int64_t previous, period, asked, found, shown;
+};
+
+class UnseenFlip : public ::testing::TestWithParam<Unseen> {};
+
+// A flip seen done only after the fact showed at the first refresh after it
+// was asked for, on the grid of the frame before, and not after it was seen.
+TEST_P(UnseenFlip, ShowedAtTheFirstRefreshAfterItWasAskedFor) {
+  const Unseen c = GetParam();
+  EXPECT_EQ(flipShownAt(c.previous, c.period, c.asked, c.found), c.shown);
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, UnseenFlip,
+                         ::testing::Values(Unseen{0, 1000, 2300, 9000, 3000},
+                                           Unseen{0, 1000, 2000, 9000, 3000},
+                                           Unseen{0, 1000, 2300, 2600, 2600},
+                                           Unseen{-1, 1000, 2300, 9000, 3300},
+                                           Unseen{0, 0, 2300, 2600, 2600}));
+
+struct Judged {
+  std::int64_t previous, due, shown, period;
+  bool late;
+};
+
+class FrameJudged : public ::testing::TestWithParam<Judged> {};
+
+// Refreshes of 1000 ns: a frame is late when shown a refresh or more after
+// the first refresh after it was due and after the frame before.
+TEST_P(FrameJudged, LateOnlyWhenShownARefreshOrMoreAfterItsOwn) {
+  const Judged c = GetParam();
+  ShownFrames frames{c.previous, 7};
+  noteShown(frames, c.due, c.shown, c.period);
+  EXPECT_EQ(frames.late, c.late ? 8u : 7u);
+  EXPECT_EQ(frames.last, c.shown);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, FrameJudged,
+    ::testing::Values(
+        // Given just after the frame before showed, or just before a refresh.
+        Judged{0, 10, 1000, 1000, false}, Judged{0, 10, 2000, 1000, true},
+        Judged{0, 990, 1000, 1000, false}, Judged{0, 990, 2000, 1000, true},
+        // Due at its turn at the program's rate; a program slow to give it.
+        Judged{0, 1500, 2000, 1000, false}, Judged{0, 1500, 3000, 1000, true},
+        Judged{0, 2500, 3000, 1000, false},
+        // Given before the frame before showed (latency 2).
+        Judged{1000, 500, 2000, 1000, false}, Judged{1000, 500, 3000, 1000, true},
+        // The first frame, or one after a pause: a quarter refresh of leeway.
+        Judged{-1, 0, 900, 1000, false}, Judged{-1, 0, 1200, 1000, false},
+        Judged{-1, 0, 1300, 1000, true}, Judged{0, 40000, 40900, 1000, false},
+        Judged{0, 40000, 41300, 1000, true},
+        // An unknown refresh: nothing to count in.
+        Judged{0, 0, 5000, 0, false}));
+
+class FrameLatency : public FrameRate {
+ protected:
+  // Shows a frame after the program took `refreshes` to draw it, the flip
+  // (when `flipStall` > 0) run that many refreshes late by a busy machine.
+  void showFrameAfter(double refreshes, double flipStall = 0) {
+    sim::passTime(refreshes * refresh);
+    if (flipStall > 0) sim::stallNext("Flip", flipStall * refresh);
+    showFrames(1);
+  }
+};
+
+TEST_F(FrameLatency, NeedsAScreenAndOneOrTwoFrames) {
+  setFrameLatency(1);
+  EXPECT_EQ(jni.pendingClass(), "java/lang/IllegalStateException");
+  jni.clearPending();
+  EXPECT_EQ(lastShownNanos(), -1);
+  EXPECT_EQ(jni.pendingClass(), "java/lang/IllegalStateException");
+  jni.clearPending();
+  EXPECT_EQ(lateFrames(), 0);
+  EXPECT_EQ(jni.pendingClass(), "java/lang/IllegalStateException");
+  jni.clearPending();
+
+  setUpScreen();
+  for (jint bad : {0, 3, -1}) {
+    setFrameLatency(bad);
+    EXPECT_EQ(jni.pendingClass(), "java/lang/IllegalArgumentException") << bad;
+    jni.clearPending();
+  }
+  for (jint good : {2, 1}) {
+    setFrameLatency(good);
+    EXPECT_EQ(jni.pendingClass(), "") << good;
+  }
+}
+
+// Latency 1: show returns at the blank that showed the frame, and its time
+// is that blank's, whenever in the refresh the frame was given.
+TEST_F(FrameLatency, OneReturnsAtTheBlankThatShowsTheFrame) {
+  setUpScreen();
+  EXPECT_EQ(lastShownNanos(), lastFlipNanos()) << "the set-up's second black frame";
+  for (double drawing : {0.0, 0.25, 0.9, 1.5}) {
+    const double given = sim::clockSeconds() + drawing * refresh;
+    showFrameAfter(drawing);
+    const double shown = sim::flipTimes().back();
+    EXPECT_GT(shown, given) << drawing;
+    EXPECT_LE(shown, given + refresh + 1e-7) << drawing;
+    EXPECT_EQ(sim::clockSeconds(), shown) << drawing;
+    EXPECT_EQ(lastShownNanos(), lastFlipNanos()) << drawing;
+  }
+  EXPECT_EQ(lateFrames(), 0);
+}
+
+// Latency 2: show returns with its flip on its way; the next lock waits for
+// it, and its time is known from then on (or once DirectDraw reports it done).
+TEST_F(FrameLatency, TwoReturnsWithTheFrameOnItsWay) {
+  setUpScreen();
+  const jlong setUpFrame = lastShownNanos();
+  setFrameLatency(2);
+  sim::passTime(0.25 * refresh);
+  const double given = sim::clockSeconds();
+  showFrames(1);
+  const double first = sim::flipTimes().back();
+  EXPECT_EQ(sim::clockSeconds(), given) << "no wait";
+  EXPECT_GT(first, given);
+  EXPECT_EQ(lastShownNanos(), setUpFrame) << "the frame is not on the screen yet";
+
+  showFrames(1);
+  EXPECT_EQ(sim::clockSeconds(), first) << "the lock waited for the flip before";
+  EXPECT_GT(sim::flipTimes().back(), first);
+  EXPECT_EQ(lastShownNanos(), std::llround(first * 1e9));
+
+  // Done while the program drew: placed on the grid of refreshes, to within
+  // the simulated refreshes' rounding to whole 100 ns ticks.
+  sim::passTime(2.5 * refresh);
+  EXPECT_NEAR(lastShownNanos(), lastFlipNanos(), 100);
+  EXPECT_EQ(lateFrames(), 0);
+}
+
+struct LateCase {
+  int latency;
+  double framesPerSecond;
+  double drawingRefreshes;  // the program's time before the frame
+  double flipStall;         // refreshes the flip was run late
+  jlong late;
+};
+
+class LateFrames : public FrameLatency, public ::testing::WithParamInterface<LateCase> {};
+
+// Among frames at 60 Hz, one whose flip a busy machine ran late is counted;
+// a program slow to give its frame is not late, nor are frames at its rate.
+TEST_P(LateFrames, CountFramesShownAfterTheirRefresh) {
+  const LateCase c = GetParam();
+  setUpScreen();
+  setFrameLatency(c.latency);
+  setFrameRate(c.framesPerSecond);
+  for (int i = 0; i < 3; ++i) showFrameAfter(0.1);
+  EXPECT_EQ(lateFrames(), 0);
+  showFrameAfter(c.drawingRefreshes, c.flipStall);
+  for (int i = 0; i < 3; ++i) showFrameAfter(0.1);
+  sim::passTime(4 * refresh);
+  EXPECT_EQ(lateFrames(), c.late);
+  EXPECT_NEAR(lastShownNanos(), lastFlipNanos(), 100);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, LateFrames,
+    ::testing::Values(LateCase{1, 0, 0.1, 0, 0}, LateCase{1, 0, 2.5, 0, 0},
+                      LateCase{1, 0, 0, 0.5, 0}, LateCase{1, 0, 0, 2.5, 1},
+                      LateCase{2, 0, 0.1, 0, 0}, LateCase{2, 0, 2.5, 0, 0},
+                      LateCase{2, 0, 0, 2.5, 1}, LateCase{1, 30, 0.1, 0, 0},
+                      LateCase{1, 30, 2.5, 0, 0}, LateCase{1, 30, 0, 1.2, 1},
+                      LateCase{2, 30, 0, 1.2, 1}));
+
+// A new screen starts at latency 1 with no late frame, whatever the one
+// before it had.
+TEST_F(FrameLatency, ANewScreenStartsAtOneWithNoLateFrame) {
+  setUpScreen();
+  setFrameLatency(2);
+  showFrameAfter(0, 2.5);
+  showFrameAfter(0.1);
+  EXPECT_EQ(lateFrames(), 1);
+  Java_Corvane_releaseScreen(jni.env(), nullptr);
+  ASSERT_EQ(jni.pendingClass(), "");
+
+  initScreen(640, 480, "Game");
+  EXPECT_EQ(lateFrames(), 0);
+  showFrameAfter(0.25);
+  EXPECT_EQ(sim::clockSeconds(), sim::flipTimes().back()) << "latency 1 again";
+  EXPECT_EQ(lastShownNanos(), lastFlipNanos());
 }
 
 }  // namespace

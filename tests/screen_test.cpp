@@ -38,11 +38,14 @@ TEST_F(InitScreen, TakesOverTheWindowAndBuildsAClearedFlipChain) {
           "SetCooperativeLevel(hwnd#2, 0x11)", "SetDisplayMode(640, 480, 32)",
           "CreateSurface(size=" + std::to_string(sizeof(DDSURFACEDESC)) +
               ", flags=0x21, caps=0x218, backBuffers=1, null)",
-          "GetAttachedSurface(caps=0x4)",
+          "GetAttachedSurface(caps=0x4)", "GetMonitorFrequency(out)",
+          // The first flip shows at once, at the refresh the clock is at;
+          // the second is waited for until the next one shows it.
           "Lock(null, size=" + std::to_string(sizeof(DDSURFACEDESC)) + ", flags=0x8, 0x1, null)",
-          "Unlock(locked)", "Flip(null, 0x1)",
+          "Unlock(locked)", "Flip(null, 0x1)", "GetFlipStatus(0x2)",
           "Lock(null, size=" + std::to_string(sizeof(DDSURFACEDESC)) + ", flags=0x8, 0x1, null)",
-          "Unlock(locked)", "Flip(null, 0x1)"));
+          "Unlock(locked)", "Flip(null, 0x1)", "GetFlipStatus(0x2)",
+          "WaitForVerticalBlank(0x1, null)", "GetFlipStatus(0x2)"));
   EXPECT_EQ(sim::windowTitle(game), "Found Window!");
   EXPECT_EQ(sim::windowStyle(game), WS_POPUP);
   EXPECT_EQ(sim::classBackground(game), reinterpret_cast<LONG_PTR>(sim::stockObject(BLACK_BRUSH)));

@@ -35,8 +35,8 @@ TEST_F(InitWindow, MakesTheDesktopSurfaceClippedToTheWindowAndTwoPictures) {
 
   const std::string size = std::to_string(sizeof(DDSURFACEDESC));
   const std::vector<std::string> setUp = callsFrom("DirectDrawCreate");
-  ASSERT_GE(setUp.size(), 10u);
-  EXPECT_THAT(std::vector<std::string>(setUp.begin(), setUp.begin() + 10),
+  ASSERT_GE(setUp.size(), 11u);
+  EXPECT_THAT(std::vector<std::string>(setUp.begin(), setUp.begin() + 11),
               ElementsAre("DirectDrawCreate(null, out, null)",
                           "SetCooperativeLevel(hwnd#1, 0x8)", "GetDisplayMode(size=" + size + ")",
                           "CreateSurface(size=" + size + ", flags=0x1, caps=0x200, null): desktop",
@@ -44,7 +44,7 @@ TEST_F(InitWindow, MakesTheDesktopSurfaceClippedToTheWindowAndTwoPictures) {
                           "SetClipper(desktop, clipper#1)",
                           "CreateSurface(size=" + size + ", flags=0x7, caps=0x840, 320x240, null): picture#1",
                           "CreateSurface(size=" + size + ", flags=0x7, caps=0x840, 320x240, null): picture#2",
-                          lockCall(1)));
+                          "GetMonitorFrequency(out)", lockCall(1)));
   EXPECT_THAT(callsNamed("Set"), ElementsAre("SetCooperativeLevel(hwnd#1, 0x8)",
                                              "SetHWnd(clipper#1, 0x0, hwnd#1)",
                                              "SetClipper(desktop, clipper#1)"))

@@ -14,18 +14,41 @@ HANDLE const timerHandle = reinterpret_cast<HANDLE>(static_cast<std::intptr_t>(0
 
 }  // namespace
 
-void simworld::waitForFlipRefresh() {
+long long simworld::flipRefresh() {
   World& w = world();
-  if (w.refreshHz <= 0) return;
+  if (w.refreshHz <= 0) return w.clockTicks;
   const double period = static_cast<double>(ticksPerSecond) / w.refreshHz;
-  double refresh = std::ceil(static_cast<double>(w.clockTicks) / period - 1e-9);
+  // A refresh's ticks are rounded to whole ones: within half a tick of
+  // one, the clock is at it.
+  double refresh = std::ceil((static_cast<double>(w.clockTicks) - 0.5) / period);
   // One flip a refresh: a flip asked for at the refresh of the last one
-  // waits for the next.
+  // shows at the next.
   if (!w.flipTicks.empty()) {
     const double lastRefresh = std::round(static_cast<double>(w.flipTicks.back()) / period);
     if (refresh <= lastRefresh) refresh = lastRefresh + 1;
   }
+  return std::llround(refresh * period);
+}
+
+bool simworld::flipPending() {
+  const World& w = world();
+  return !w.flipTicks.empty() && w.flipTicks.back() > w.clockTicks;
+}
+
+void simworld::waitForBlank() {
+  World& w = world();
+  if (w.refreshHz <= 0) return;
+  const double period = static_cast<double>(ticksPerSecond) / w.refreshHz;
+  const double refresh = std::floor((static_cast<double>(w.clockTicks) + 0.5) / period) + 1;
   w.clockTicks = std::llround(refresh * period);
+}
+
+void simworld::stalled(const char* name) {
+  World& w = world();
+  const auto stall = w.stalls.find(name);
+  if (stall == w.stalls.end()) return;
+  w.clockTicks += stall->second;
+  w.stalls.erase(stall);
 }
 
 BOOL WINAPI QueryPerformanceCounter(LARGE_INTEGER* count) {
@@ -115,5 +138,13 @@ std::vector<double> flipTimes() {
 }
 
 int openTimers() { return world().timers; }
+
+void passTime(double seconds) {
+  world().clockTicks += std::llround(seconds * static_cast<double>(ticksPerSecond));
+}
+
+void stallNext(const std::string& name, double seconds) {
+  world().stalls[name] = std::llround(seconds * static_cast<double>(ticksPerSecond));
+}
 
 }  // namespace sim

@@ -123,6 +123,7 @@ constexpr HRESULT DDERR_OUTOFMEMORY = static_cast<HRESULT>(0x8007000Eu);
 constexpr HRESULT DDERR_INVALIDRECT = static_cast<HRESULT>(0x88760096u);
 constexpr HRESULT DDERR_INVALIDPIXELFORMAT = static_cast<HRESULT>(0x88760091u);
 constexpr HRESULT DDERR_PRIMARYSURFACEALREADYEXISTS = static_cast<HRESULT>(0x88760234u);
+constexpr HRESULT DDERR_WASSTILLDRAWING = static_cast<HRESULT>(0x8876021Cu);
 
 constexpr DWORD DDSCL_FULLSCREEN = 0x1;
 constexpr DWORD DDSCL_NORMAL = 0x8;
@@ -146,6 +147,7 @@ constexpr DWORD DDBLT_WAIT = 0x1000000;
 constexpr DWORD DDWAITVB_BLOCKBEGIN = 0x1;
 constexpr DWORD DDLOCK_WAIT = 0x1;
 constexpr DWORD DDFLIP_WAIT = 0x1;
+constexpr DWORD DDGFS_ISFLIPDONE = 0x2;
 
 struct DDSCAPS {
   DWORD dwCaps;
@@ -203,6 +205,7 @@ struct IDirectDrawSurface {
   virtual HRESULT STDMETHODCALLTYPE Restore() = 0;
   virtual HRESULT STDMETHODCALLTYPE Unlock(LPVOID pixels) = 0;
   virtual HRESULT STDMETHODCALLTYPE Flip(LPDIRECTDRAWSURFACE override, DWORD flags) = 0;
+  virtual HRESULT STDMETHODCALLTYPE GetFlipStatus(DWORD flags) = 0;
   virtual ULONG STDMETHODCALLTYPE Release() = 0;
   virtual HRESULT STDMETHODCALLTYPE Blt(RECT* target, LPDIRECTDRAWSURFACE source, RECT* sourceRect,
                                         DWORD flags, LPDDBLTFX effects) = 0;

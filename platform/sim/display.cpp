@@ -1,5 +1,8 @@
 // DirectDraw over the simulated display: a flip chain of two buffers with
 // guard bytes around them, lost and restored, locked and flipped as scripted.
+// A flip swaps the buffers at once and shows at the next refresh: until
+// then it is on its way, and a lock of the back buffer (the front one
+// until the flip shows) or another flip waits for it.
 #include <algorithm>
 #include <cstring>
 #include <memory>
@@ -53,6 +56,10 @@ class SimSurface final : public SimSurfaceBase {
     if (result != DD_OK) return result;
     if (desc->dwSize != sizeof(DDSURFACEDESC)) return DDERR_INVALIDPARAMS;
     if (w.locked) return DDERR_SURFACEBUSY;
+    if (flipPending()) {
+      if ((flags & DDLOCK_WAIT) == 0) return DDERR_WASSTILLDRAWING;
+      w.clockTicks = w.flipTicks.back();
+    }
     w.locked = true;
     delayed("Lock");  // holding the lock
     desc->dwFlags = DDSD_WIDTH | DDSD_HEIGHT | DDSD_PITCH | DDSD_LPSURFACE;
@@ -103,14 +110,29 @@ class SimSurface final : public SimSurfaceBase {
     World& w = world();
     logf("Flip(null, 0x%X)", static_cast<unsigned>(flags));
     delayed("Flip");
+    stalled("Flip");
     const HRESULT result = scripted("Flip");
     if (result != DD_OK) return result;
     if (w.locked) return DDERR_SURFACEBUSY;
-    if ((flags & DDFLIP_WAIT) != 0) waitForFlipRefresh();
+    if (flipPending()) {
+      if ((flags & DDFLIP_WAIT) == 0) return DDERR_WASSTILLDRAWING;
+      w.clockTicks = w.flipTicks.back();
+    }
     w.frontIndex = 1 - w.frontIndex;
     ++w.flips;
-    w.flipTicks.push_back(w.clockTicks);
+    w.flipTicks.push_back(flipRefresh());
     return w.flipAfterSwap;
+  }
+
+  HRESULT GetFlipStatus(DWORD flags) override {
+    if (isBack_ || flags != DDGFS_ISFLIPDONE) {
+      unsupported("GetFlipStatus other than whether the primary surface's flip is done");
+    }
+    logf("GetFlipStatus(0x%X)", static_cast<unsigned>(flags));
+    const HRESULT result = scripted("GetFlipStatus");
+    if (result != DD_OK) return result;
+    if (world().lost) return DDERR_SURFACELOST;
+    return flipPending() ? DDERR_WASSTILLDRAWING : DD_OK;
   }
 
   HRESULT Blt(RECT*, LPDIRECTDRAWSURFACE, RECT*, DWORD, LPDDBLTFX) override {
@@ -236,8 +258,9 @@ class SimDirectDraw final : public IDirectDraw {
       unsupported("WaitForVerticalBlank other than for the blank's beginning");
     }
     ++world().verticalBlankWaits;
+    stalled("WaitForVerticalBlank");
     const HRESULT result = scripted("WaitForVerticalBlank");
-    if (result == DD_OK) waitForFlipRefresh();
+    if (result == DD_OK) waitForBlank();
     return result;
   }
 };

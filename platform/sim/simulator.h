@@ -67,8 +67,8 @@ void acceptDepths(const std::vector<DWORD>& depths);
 // `result` ("DirectDrawCreate", "SetCooperativeLevel", "SetDisplayMode",
 // "CreateSurface", "GetAttachedSurface", "Lock", "Restore", "Unlock", "Flip",
 // "RestoreDisplayMode", "CreateClipper", "SetHWnd", "SetClipper",
-// "GetDisplayMode", "Blt", "WaitForVerticalBlank"; "SetWindowTextA" and
-// "SetWindowPos" then return FALSE).
+// "GetDisplayMode", "Blt", "WaitForVerticalBlank", "GetFlipStatus";
+// "SetWindowTextA" and "SetWindowPos" then return FALSE).
 void failCall(const std::string& name, HRESULT result);
 // Every later Flip swaps the buffers and still reports `result`, as a flip
 // that loses the surface on its way may (failCall("Flip", ...) fails
@@ -134,8 +134,12 @@ int directDrawObjects();
 int liveSurfaces();
 
 // --- clock --------------------------------------------------------------
-// The display refreshes `hz` times a second (a flip that waits, and the
-// vertical blank, move the clock on to the next refresh); DirectDraw's
+// The display refreshes `hz` times a second: a flip shows at the next
+// refresh (or the one the clock is at), one refresh after the flip before
+// it at the earliest, and is on its way until then (GetFlipStatus answers
+// DDERR_WASSTILLDRAWING, a lock of the back buffer or a flip waits for
+// it); a wait for the vertical blank moves the clock on to the next
+// refresh after now. (0 Hz: flips show at once, nothing waits.) DirectDraw's
 // GetMonitorFrequency reports `monitorFrequency` and the current display
 // settings `settingsFrequency` (0 or 1: the hardware's default, unknown).
 // 60 Hz, reported by both, after reset.
@@ -143,10 +147,16 @@ void setRefresh(double hz, DWORD monitorFrequency, DWORD settingsFrequency);
 // The simulated clock, in seconds from reset; waits (Sleep, timers, flips
 // that wait) move it on instead of waiting.
 double clockSeconds();
-// The clock's time of every flip since reset.
+// The clock's time of the refresh every flip since reset shows at (and of
+// every frame a screen in a window blitted onto the desktop).
 std::vector<double> flipTimes();
 // Timers made and not closed.
 int openTimers();
+// Moves the clock on, as a program drawing between two frames does.
+void passTime(double seconds);
+// The next call of the named function ("Flip", "WaitForVerticalBlank")
+// finds the clock `seconds` later, as on a machine too busy to run it at once.
+void stallNext(const std::string& name, double seconds);
 
 // --- call log --------------------------------------------------------------
 const std::vector<std::string>& calls();

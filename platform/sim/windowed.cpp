@@ -146,6 +146,9 @@ class PlainSurface final : public SimSurfaceBase {
   HRESULT Flip(LPDIRECTDRAWSURFACE, DWORD) override {
     unsupported("Flip of a surface of the normal cooperative level");
   }
+  HRESULT GetFlipStatus(DWORD) override {
+    unsupported("GetFlipStatus of a surface of the normal cooperative level");
+  }
 
  private:
   bool isDesktop_;

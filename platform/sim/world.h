@@ -105,12 +105,14 @@ struct World {
   // The clock, in 100 ns ticks from the start, which waits move on; the
   // display's refresh and what DirectDraw and the display settings report
   // of it (0: not known); the ticks at which each flip showed (and each
-  // frame a screen in a window blitted onto the desktop).
+  // frame a screen in a window blitted onto the desktop); a flip's ticks
+  // are those of the refresh it shows at, which may be still to come.
   long long clockTicks = 0;
   double refreshHz = 60;
   DWORD monitorFrequency = 60;
   DWORD settingsFrequency = 60;
   std::vector<long long> flipTicks;
+  std::map<std::string, long long> stalls;
   long long timerDue = -1;
   int timers = 0;
 
@@ -137,9 +139,15 @@ struct StockObject {
 };
 extern StockObject stockObjects[8];
 
-// Moves the clock on to the refresh a flip asked for now shows at: the
-// next one (or the one it is at), after the refresh of the last flip.
-void waitForFlipRefresh();
+// The clock's ticks at the refresh a flip asked for now shows at: the next
+// one (or the one the clock is at), after the refresh of the last flip.
+long long flipRefresh();
+// Whether the last flip is still on its way: its refresh is yet to come.
+bool flipPending();
+// Moves the clock on to the next vertical blank after now.
+void waitForBlank();
+// Moves the clock on as a test asked the named call's next run to find it.
+void stalled(const char* name);
 
 // References left on a surface handed out by CreateSurface.
 int surfaceRefs(const IDirectDrawSurface* surface);

@@ -33,5 +33,6 @@ FullScreen initFullScreen(std::uint32_t width, std::uint32_t height, const std::
       DD_OK) {
     return {FullScreenStep::backBuffer, depth};
   }
+  refreshRate();  // the mode's refresh, which late frames are counted in
   return {FullScreenStep::done, depth};
 }

@@ -93,5 +93,6 @@ InWindow initWindowed(std::uint32_t width, std::uint32_t height, Scaling scaling
       return {WindowStep::surfaces, depth};
     }
   }
+  refreshRate();  // the desktop's refresh, which late frames are counted in
   return {WindowStep::done, depth};
 }

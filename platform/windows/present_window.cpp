@@ -67,20 +67,26 @@ bool canvasFor(WindowsScreen& screen, DWORD width, DWORD height) {
 // Stretches the picture into the canvas, waits for the frame's turn at the
 // program's rate and for the vertical blank, and copies the canvas onto the
 // client area whose top-left is at `origin` on the desktop; the first
-// failing blit's result, or DD_OK.
-HRESULT drawInClientArea(WindowsScreen& screen, LPDIRECTDRAWSURFACE picture, const POINT& origin) {
+// failing blit's result, or DD_OK. The frame was given at `given`.
+//
+// The copy follows the blank at once, so the frame is on the screen from
+// that blank, whatever the frame latency: a blit cannot be left waiting
+// for a refresh as a flip can.
+HRESULT drawInClientArea(WindowsScreen& screen, LPDIRECTDRAWSURFACE picture, const POINT& origin,
+                         std::int64_t given) {
   if (screen.canvasTarget.right > screen.canvasTarget.left) {
     const HRESULT drawn = screen.canvas->Blt(&screen.canvasTarget, picture, &screen.canvasSource,
                                              DDBLT_WAIT, nullptr);
     if (drawn != DD_OK) return drawn;
   }
-  waitForFrameTurn();
+  const std::int64_t due = waitForFrameTurn(given);
   screen.directDraw->WaitForVerticalBlank(DDWAITVB_BLOCKBEGIN, nullptr);
+  const std::int64_t blank = nanosNow();
   RECT whole{0, 0, static_cast<LONG>(screen.canvasWidth), static_cast<LONG>(screen.canvasHeight)};
   RECT onDesktop{origin.x, origin.y, origin.x + whole.right, origin.y + whole.bottom};
   const HRESULT shown =
       screen.primarySurface->Blt(&onDesktop, screen.canvas, &whole, DDBLT_WAIT, nullptr);
-  frameFlipped();
+  if (shown == DD_OK) frameShownAt(due, blank);
   return shown;
 }
 
@@ -162,6 +168,7 @@ bool restoreAfterBlt(WindowsScreen& screen, LPDIRECTDRAWSURFACE picture) {
 
 bool presentInWindow() {
   WindowsScreen& screen = windowsScreen;
+  const std::int64_t given = nanosNow();
   const LPDIRECTDRAWSURFACE picture = screen.pictures[screen.nextPicture];
   picture->Unlock(screen.surfaceDesc.lpSurface);
   screen.nextPicture ^= 1;
@@ -184,9 +191,9 @@ bool presentInWindow() {
     Sleep(lostSurfacePauseMs);
     return true;
   }
-  if (drawInClientArea(screen, picture, origin) == DDERR_SURFACELOST &&
+  if (drawInClientArea(screen, picture, origin, given) == DDERR_SURFACELOST &&
       restoreAfterBlt(screen, picture) && canvasFor(screen, width, height)) {
-    drawInClientArea(screen, picture, origin);
+    drawInClientArea(screen, picture, origin, given);
   }
   return true;
 }

@@ -1,5 +1,9 @@
-// The display's refresh rate, and frames at a rate of the program's choosing
-// by the clock between vertical blanks.
+// The display's refresh rate, frames at a rate of the program's choosing by
+// the clock between vertical blanks, frame latency, and when frames reached
+// the screen.
+#include <algorithm>
+#include <cmath>
+
 #include "windows_screen.h"
 
 namespace {
@@ -8,14 +12,7 @@ namespace {
 // one (Windows 10 1803 and later): a plain timer waits in whole ticks of
 // the scheduler, 15.6 ms by default.
 constexpr DWORD highResolutionTimer = 0x00000002;  // CREATE_WAITABLE_TIMER_HIGH_RESOLUTION
-
-double secondsNow() {
-  LARGE_INTEGER count{};
-  LARGE_INTEGER frequency{};
-  QueryPerformanceCounter(&count);
-  QueryPerformanceFrequency(&frequency);
-  return static_cast<double>(count.QuadPart) / static_cast<double>(frequency.QuadPart);
-}
+constexpr std::int64_t nanosPerSecond = 1000000000;
 
 // Sleeps for `seconds`, on the high-resolution timer where there is one.
 void sleepFor(double seconds) {
@@ -40,42 +37,66 @@ void sleepFor(double seconds) {
 
 }  // namespace
 
+std::int64_t countToNanos(std::int64_t count, std::int64_t frequency) {
+  if (frequency <= 0) return 0;
+  return count / frequency * nanosPerSecond + count % frequency * nanosPerSecond / frequency;
+}
+
+std::int64_t nanosNow() {
+  LARGE_INTEGER count{};
+  LARGE_INTEGER frequency{};
+  QueryPerformanceCounter(&count);
+  QueryPerformanceFrequency(&frequency);
+  return countToNanos(count.QuadPart, frequency.QuadPart);
+}
+
 double refreshRate() {
   WindowsScreen& screen = windowsScreen;
   DWORD hz = 0;
   // DirectDraw's answer is the mode in force: the full-screen mode, or the
   // desktop's for a screen in a window. 0 and 1 mean the hardware's default.
+  double rate = 0;
   if (screen.directDraw != nullptr && screen.directDraw->GetMonitorFrequency(&hz) == DD_OK &&
       hz > 1) {
-    return hz;
+    rate = hz;
+  } else {
+    DEVMODEA settings{};
+    settings.dmSize = sizeof settings;
+    if (EnumDisplaySettingsA(nullptr, ENUM_CURRENT_SETTINGS, &settings) &&
+        settings.dmDisplayFrequency > 1) {
+      rate = settings.dmDisplayFrequency;
+    }
   }
-  DEVMODEA settings{};
-  settings.dmSize = sizeof settings;
-  if (EnumDisplaySettingsA(nullptr, ENUM_CURRENT_SETTINGS, &settings) &&
-      settings.dmDisplayFrequency > 1) {
-    return settings.dmDisplayFrequency;
-  }
-  return 0;
+  // Late frames are counted in refreshes of the rate last asked for.
+  screen.refreshNanos = rate > 0 ? static_cast<std::int64_t>(std::llround(1e9 / rate)) : 0;
+  return rate;
 }
 
 void setFrameRate(double framesPerSecond) {
   setClockPacing(windowsScreen.pacing, framesPerSecond, refreshRate());
 }
 
-void waitForFrameTurn() {
+std::int64_t waitForFrameTurn(std::int64_t given) {
   ClockPacing& pacing = windowsScreen.pacing;
-  if (pacing.framesPerSecond <= 0) return;
-  const double wait = secondsToNextFrame(pacing, secondsNow());
+  if (pacing.framesPerSecond <= 0) return given;
+  const std::int64_t now = nanosNow();
+  const double wait = secondsToNextFrame(pacing, static_cast<double>(now) / 1e9);
   // The flip or the vertical blank waits for the refresh itself: wake half
   // a refresh early, so that a clock running a little apart from the
   // display's still lands on the refresh the frame is due at.
   const double early = pacing.refreshHz > 0 ? 0.5 / pacing.refreshHz : 0;
-  if (wait > early) sleepFor(wait - early);
+  if (wait <= early) return given;
+  sleepFor(wait - early);
+  return std::max<std::int64_t>(given, now + std::llround((wait - early) * 1e9));
 }
 
-void frameFlipped() {
-  ClockPacing& pacing = windowsScreen.pacing;
-  if (pacing.framesPerSecond > 0 && !pacing.running) frameShown(pacing, secondsNow());
+void frameShownAt(std::int64_t due, std::int64_t shown) {
+  WindowsScreen& screen = windowsScreen;
+  noteShown(screen.shown, due, shown, screen.refreshNanos);
+  ClockPacing& pacing = screen.pacing;
+  if (pacing.framesPerSecond > 0 && !pacing.running) {
+    frameShown(pacing, static_cast<double>(shown) / 1e9);
+  }
 }
 
 void endFramePacing() {
@@ -83,4 +104,46 @@ void endFramePacing() {
   if (screen.frameTimer != nullptr) CloseHandle(screen.frameTimer);
   screen.frameTimer = nullptr;
   screen.pacing = ClockPacing{};
+}
+
+std::int64_t flipShownAt(std::int64_t previous, std::int64_t period, std::int64_t asked,
+                         std::int64_t found) {
+  if (period <= 0) return found;
+  std::int64_t refresh = asked + period;
+  if (previous >= 0 && previous <= asked) {
+    refresh = previous + ((asked - previous) / period + 1) * period;
+  }
+  return std::min(refresh, found);
+}
+
+void noteShown(ShownFrames& frames, std::int64_t due, std::int64_t shown, std::int64_t period) {
+  constexpr std::int64_t recentRefreshes = 32;
+  const std::int64_t previous = frames.last;
+  frames.last = shown;
+  if (period <= 0) return;
+  bool late = false;
+  if (previous >= 0 && due - previous < recentRefreshes * period) {
+    // Refreshes counted from the one the frame before was shown at, which
+    // the next frame can follow at the earliest one refresh later.
+    const double dueRefresh =
+        std::max(1.0, std::ceil(static_cast<double>(due - previous) / static_cast<double>(period)));
+    const double shownRefresh =
+        std::round(static_cast<double>(shown - previous) / static_cast<double>(period));
+    late = shownRefresh > dueRefresh;
+  } else {
+    late = shown - due > period + period / 4;
+  }
+  if (late) ++frames.late;
+}
+
+void setFrameLatency(int frames) { windowsScreen.frameLatency = frames; }
+
+std::int64_t lastShownNanos() {
+  settleFlip(false);
+  return windowsScreen.shown.last;
+}
+
+std::uint64_t lateFrames() {
+  settleFlip(false);
+  return windowsScreen.shown.late;
 }

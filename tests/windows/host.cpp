@@ -13,7 +13,9 @@
 //                                    at once, a large frame followed by
 //                                    small ones, after the release a
 //                                    set-up and a frame through the exports
-//                                    of org.corvane.internal.Natives, then
+//                                    of org.corvane.internal.Natives (with
+//                                    the frame rates, and the frames' times
+//                                    at frame latency 1 and 2), then
 //                                    a screen in the window
 //                                    (host_window.cpp) and at last one in
 //                                    the hidden window; for each picture it
@@ -177,13 +179,18 @@ Library loadLibrary(const char* path, const std::string& prefix) {
   library.initWindow = reinterpret_cast<InitWindow>(find("initWindow"));
   library.refreshRate = reinterpret_cast<RefreshRate>(find("refreshRate"));
   library.setFrameRate = reinterpret_cast<SetFrameRate>(find("setFrameRate"));
+  library.setFrameLatency = reinterpret_cast<SetFrameLatency>(find("setFrameLatency"));
+  library.lastShownNanos = reinterpret_cast<LastShownNanos>(find("lastShownNanos"));
+  library.lateFrames = reinterpret_cast<LateFrames>(find("lateFrames"));
   if (prefix != "Java_Corvane_") {
     library.initScreenAnswering = reinterpret_cast<InitScreenAnswering>(find("initScreen"));
     library.releaseScreenAnswering = reinterpret_cast<ReleaseScreenAnswering>(find("releaseScreen"));
   }
   if (library.initScreen == nullptr || library.pixelsToScreen == nullptr ||
       library.releaseScreen == nullptr || library.initWindow == nullptr ||
-      library.refreshRate == nullptr || library.setFrameRate == nullptr) {
+      library.refreshRate == nullptr || library.setFrameRate == nullptr ||
+      library.setFrameLatency == nullptr || library.lastShownNanos == nullptr ||
+      library.lateFrames == nullptr) {
     std::printf("the exports %s* are missing from %s\n", prefix.c_str(), path);
     std::exit(2);
   }
@@ -803,6 +810,7 @@ int runCheck(const Library& library, const Library& named, const std::string& wo
     }
     check(jni.pendingClass.empty(), "a frame after the second set-up is accepted");
     checkFrameRates(library, env, pixels, again.width, again.height, "full screen");
+    checkFrameTimes(library, env, pixels, again.width, again.height, "full screen");
     taken = takeScreenshot(workdir, "again", shot);
     check(taken, "the screenshot after the second set-up was taken");
     if (taken) checkPicture(compare(shot, again), "the frame after the second set-up");

@@ -80,6 +80,9 @@ using ReleaseScreen = void(JNICALL*)(JNIEnv*, jclass);
 using InitWindow = void(JNICALL*)(JNIEnv*, jclass, jint, jint, jstring, jint);
 using RefreshRate = jdouble(JNICALL*)(JNIEnv*, jclass);
 using SetFrameRate = void(JNICALL*)(JNIEnv*, jclass, jdouble);
+using SetFrameLatency = void(JNICALL*)(JNIEnv*, jclass, jint);
+using LastShownNanos = jlong(JNICALL*)(JNIEnv*, jclass);
+using LateFrames = jlong(JNICALL*)(JNIEnv*, jclass);
 
 // The module's natives answer a missing window, and a release that could not
 // give everything back, as values instead of exceptions.
@@ -96,12 +99,23 @@ struct Library {
   InitWindow initWindow = nullptr;
   RefreshRate refreshRate = nullptr;
   SetFrameRate setFrameRate = nullptr;
+  SetFrameLatency setFrameLatency = nullptr;
+  LastShownNanos lastShownNanos = nullptr;
+  LateFrames lateFrames = nullptr;
 };
 
 // Checks the refresh rate the library reports and that frames at 30 and
 // at 15 a second come at those rates, one half the other (`where`: full
 // screen or the window).
 void checkFrameRates(const Library& library, JNIEnv* env, HostArray* picture, int width,
+                     int height, const std::string& where);
+
+// Checks when frames reach the screen at latency 1 and 2 (`where`: full
+// screen or the window): each frame's time lies between the counter read
+// before its show and, at latency 1, after it; the times never go back; at
+// most a third of 30 frames at 30 a second are late. Prints how long after show() was called,
+// and after it returned, frames reached the screen.
+void checkFrameTimes(const Library& library, JNIEnv* env, HostArray* picture, int width,
                      int height, const std::string& where);
 
 // The exports of one Java class: `prefix` is "Java_Corvane_" for the class

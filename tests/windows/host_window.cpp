@@ -10,6 +10,7 @@
 #include <atomic>
 #include <string>
 #include <utility>
+#include <vector>
 
 #include "host.h"
 
@@ -212,6 +213,84 @@ void checkFrameRates(const Library& library, JNIEnv* env, HostArray* picture, in
         where + ": 20 frames at 15 a second take 4/3 s (" + std::to_string(at15) + ")");
 }
 
+namespace {
+
+// The counter in nanoseconds, as System.nanoTime() reads it.
+jlong counterNanos() {
+  LARGE_INTEGER count{}, frequency{};
+  QueryPerformanceCounter(&count);
+  QueryPerformanceFrequency(&frequency);
+  const jlong f = frequency.QuadPart;
+  return count.QuadPart / f * 1000000000 + count.QuadPart % f * 1000000000 / f;
+}
+
+std::string millis(std::vector<jlong> nanos) {
+  std::sort(nanos.begin(), nanos.end());
+  char text[96];
+  std::snprintf(text, sizeof text, "median %.3f ms (%.3f to %.3f)",
+                double(nanos[nanos.size() / 2]) / 1e6, double(nanos.front()) / 1e6,
+                double(nanos.back()) / 1e6);
+  return text;
+}
+
+}  // namespace
+
+void checkFrameTimes(const Library& library, JNIEnv* env, HostArray* picture, int width,
+                     int height, const std::string& where) {
+  auto show = [&] { library.pixelsToScreen(env, nullptr, 0, 0, width, height, picture, 0, width); };
+  library.setFrameLatency(env, nullptr, 3);
+  HostJni* jni = static_cast<HostJni*>(env->functions->reserved0);
+  check(jni->pendingClass == "java/lang/IllegalArgumentException",
+        where + ": a frame latency of 3 throws IllegalArgumentException (got '" +
+            jni->pendingClass + "')");
+  jni->pendingClass.clear();
+  jlong newest = library.lastShownNanos(env, nullptr);
+  for (int latency : {1, 2}) {
+    library.setFrameLatency(env, nullptr, latency);
+    show();
+    // Frames 50 ms apart, so that each one's time is known before the next.
+    std::vector<jlong> fromCall, fromReturn;
+    int outside = 0, backwards = 0;
+    for (int i = 0; i < 20; ++i) {
+      const jlong called = counterNanos();
+      show();
+      const jlong returned = counterNanos();
+      Sleep(50);
+      const jlong shown = library.lastShownNanos(env, nullptr);
+      if (shown < called || (latency == 1 && shown > returned)) ++outside;
+      if (shown < newest) ++backwards;
+      newest = shown;
+      fromCall.push_back(shown - called);
+      fromReturn.push_back(shown - returned);
+    }
+    const std::string at = where + ", latency " + std::to_string(latency);
+    std::printf("%s: on the screen after show() was called: %s; after it returned: %s\n",
+                at.c_str(), millis(fromCall).c_str(), millis(fromReturn).c_str());
+    check(outside == 0, at + ": every frame's time lies after its show() was called" +
+                            (latency == 1 ? " and before it returned" : "") + " (" +
+                            std::to_string(outside) + " of 20 do not)");
+    check(backwards == 0, at + ": the time of the newest frame never goes back (" +
+                              std::to_string(backwards) + " times it did)");
+
+    // Frames at 30 a second, one after the other: few are late.
+    library.setFrameRate(env, nullptr, 30);
+    show();
+    const jlong lateBefore = library.lateFrames(env, nullptr);
+    for (int i = 0; i < 30; ++i) show();
+    const jlong late = library.lateFrames(env, nullptr) - lateBefore;
+    library.setFrameRate(env, nullptr, 0);
+    std::printf("%s: %lld of 30 frames at 30 a second late (%lld since set-up)\n", at.c_str(),
+                static_cast<long long>(late), static_cast<long long>(lateBefore + late));
+    // Loose: on a machine this busy a timer now and then oversleeps by half
+    // a refresh, where Wine has no vertical blank to make up for it.
+    check(late >= 0 && late <= 10, at + ": at most a third of 30 frames at 30 a second are late (" +
+                                       std::to_string(late) + ")");
+  }
+  library.setFrameLatency(env, nullptr, 1);
+  check(jni->pendingClass.empty(),
+        where + ": the frame latency calls throw nothing (got '" + jni->pendingClass + "')");
+}
+
 void placeClientArea(HWND window, WPARAM wParam, LPARAM lParam) {
   RECT outer{0, 0, LOWORD(lParam), HIWORD(lParam)};
   AdjustWindowRectEx(&outer, static_cast<DWORD>(GetWindowLongPtrA(window, GWL_STYLE)), FALSE,
@@ -253,6 +332,7 @@ void runWindowChecks(const Library& library, HWND window, const HiddenTwin& twin
   show(2);
   noException("frames in the window");
   checkFrameRates(library, env, picture, width, height, "in the window");
+  checkFrameTimes(library, env, picture, width, height, "in the window");
   checkUnchanged(window, before, "with a screen in the window");
   Screenshot shot;
   bool taken = screenshotWhilePresenting(library, picture, width, height, workdir, "window-integer", shot);
