@@ -415,7 +415,8 @@ void checkOutputsAgree() {
   const CacheSizes caches = processorCaches();
   std::printf(
       "Caches read by the library: L2 %zu KiB, L3 %zu KiB; blitFrame streams frames of more "
-      "than %zu KiB (source and destination).\n\n",
+      "than %zu KiB (source and destination), and times both kinds of stores on frames between "
+      "1.5 times the L2 and that.\n\n",
       caches.secondLevel >> 10, caches.lastLevel >> 10, streamingThresholdBytes(caches) >> 10);
   std::fflush(stdout);
 }
@@ -582,7 +583,8 @@ void printRatios() {
   // cold, from frames that fit in L2 up.
   std::printf(
       "  Streaming rows over ordinary rows (median time ratio), forced, by frame size; "
-      "blitFrame streams above %zu KiB of source and destination:\n",
+      "blitFrame streams above %zu KiB of source and destination (and between 1.5 x L2 and that, "
+      "when streaming was faster on the frames it timed):\n",
       streamingThresholdBytes(processorCaches()) >> 10);
   const std::vector<Contender> streaming = streamingContenders();
   for (const Size& size : thresholdSizes) {

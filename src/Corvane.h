@@ -6,6 +6,7 @@
 
 #include <jni.h>
 
+#include "frame/rows.h"
 #include "platform.h"
 
 // A rectangle of the screen, in pixels; `known` false when a buffer's
@@ -40,6 +41,8 @@ struct DisplayState {
   DrawnArea drawnArea[2]{};
   int backBufferIndex = 0;
   char targetTitle[512]{};
+  // Which stores write frames that may or may not stay in the caches.
+  StoreTiming storeTiming;
 };
 
 // The one instance. Its initial values are static data: no code runs at load.

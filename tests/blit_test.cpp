@@ -134,6 +134,29 @@ TEST(Blit, FramesTooLargeForTheCacheComeOutTheSame) {
   }
 }
 
+// Frames of a size the caches may or may not hold are written by either
+// kind of store, as timing decides: every one of them comes out the same.
+TEST(Blit, TimedFramesComeOutTheSameWhicheverStoresWriteThem) {
+  const int width = 1000;
+  const std::uint32_t depth = 32;
+  const std::size_t rowBytes = std::size_t(width) * (4 + depth / 8);
+  const CacheSizes caches = processorCaches();
+  const std::size_t secondLevel = caches.secondLevel != 0 ? caches.secondLevel : 1u << 20;
+  const int height = static_cast<int>(secondLevel * 3 / 2 / rowBytes) + 2;
+  if (storesForFrame(rowBytes * height, caches) != FrameStores::timed) {
+    GTEST_SKIP() << "no last-level cache beyond the core's own on this processor";
+  }
+  Target target(1024, static_cast<std::uint32_t>(height) + 3, depth);
+  std::mt19937 random(7);
+  // A comparison's eight frames and a few after it.
+  for (int f = 0; f < 12; ++f) {
+    const auto frame = randomFrame(std::size_t(width) * height, random);
+    blitFrame(frame.data(), width, height, width);
+    ASSERT_EQ(target.memory, expectedMemory(target, frame, 0, width, height, width))
+        << "frame " << f;
+  }
+}
+
 TEST(Blit, HeightZeroOrNegativeWritesNothing) {
   for (std::uint32_t depth : {32u, 24u, 16u}) {
     for (int height : {0, -1, -600}) {

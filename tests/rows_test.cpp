@@ -271,47 +271,79 @@ TEST(RowVariants, NeonIsChosenOnArm64) {
 #endif
 }
 
-// When blitFrame streams: by the bytes of source and destination together,
-// against the caches the frame can stay in.
+// Which stores blitFrame takes: by the bytes of source and destination
+// together, against the caches the frame can stay in.
 TEST(Streaming, FramesStreamOnlyWhenTooLargeForTheCachesTheyWouldLiveIn) {
   constexpr std::size_t MiB = std::size_t{1} << 20;
   auto bytes = [](std::size_t width, std::size_t height, std::size_t depth) {
     return width * height * (4 + depth / 8);
   };
   const CacheSizes zen4{1 * MiB, 32 * MiB};
+  constexpr FrameStores ordinary = FrameStores::ordinary;
+  constexpr FrameStores streaming = FrameStores::streaming;
+  constexpr FrameStores timed = FrameStores::timed;
   struct Case {
     const char* what;
     std::size_t frameBytes;
     CacheSizes caches;
+    FrameStores stores;
+  };
+  const Case cases[] = {
+      {"tiny frame", bytes(64, 48, 32), zen4, ordinary},
+      {"400x300 at 32 bpp, within 1.5 x L2", bytes(400, 300, 32), zen4, ordinary},
+      {"1.5 x L2", 3 * MiB / 2, zen4, ordinary},
+      {"a byte more than 1.5 x L2", 3 * MiB / 2 + 1, zen4, timed},
+      {"800x600 at 32 bpp, 32 MiB L3", bytes(800, 600, 32), zen4, timed},
+      {"1920x1080 at 32 bpp, 32 MiB L3", bytes(1920, 1080, 32), zen4, timed},
+      {"half the L3", 16 * MiB, zen4, timed},
+      {"a byte more than half the L3", 16 * MiB + 1, zen4, streaming},
+      {"2560x1440 at 32 bpp, 32 MiB L3", bytes(2560, 1440, 32), zen4, streaming},
+      {"3840x2160 at 16 bpp, 32 MiB L3", bytes(3840, 2160, 16), zen4, streaming},
+      {"no L3: 1.5 x L2", 3 * MiB / 2, {1 * MiB, 0}, ordinary},
+      {"no L3: a byte more than 1.5 x L2", 3 * MiB / 2 + 1, {1 * MiB, 0}, streaming},
+      {"no L3, 2 MiB L2: 800x600 at 16 bpp", bytes(800, 600, 16), {2 * MiB, 0}, ordinary},
+      {"an L3 smaller than the L2 rule", bytes(800, 600, 32), {2 * MiB, 4 * MiB}, streaming},
+      {"L3 alone known", bytes(800, 600, 32), {0, 32 * MiB}, timed},
+      {"caches unknown: 400x300 at 32 bpp", bytes(400, 300, 32), {0, 0}, ordinary},
+      {"caches unknown: 800x600 at 32 bpp", bytes(800, 600, 32), {0, 0}, streaming},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(storesForFrame(c.frameBytes, c.caches), c.stores)
+        << c.what << ": " << c.frameBytes << " bytes, L2 " << c.caches.secondLevel << ", L3 "
+        << c.caches.lastLevel;
+    EXPECT_EQ(c.frameBytes > streamingThresholdBytes(c.caches), c.stores == streaming) << c.what;
+  }
+}
+
+// Timed frames: four ordinary, four streaming, the faster of the last two
+// of each decides until the next comparison.
+TEST(Streaming, TimedFramesTakeTheStoresThatWereFasterLately) {
+  struct Case {
+    const char* what;
+    double times[8];  // ns per byte of the compared frames, in order
     bool streams;
   };
   const Case cases[] = {
-      {"tiny frame", bytes(64, 48, 32), zen4, false},
-      {"800x600 at 32 bpp, 32 MiB L3", bytes(800, 600, 32), zen4, false},
-      {"1920x1080 at 32 bpp, 32 MiB L3", bytes(1920, 1080, 32), zen4, false},
-      {"half the L3", 16 * MiB, zen4, false},
-      {"a byte more than half the L3", 16 * MiB + 1, zen4, true},
-      {"2560x1440 at 32 bpp, 32 MiB L3", bytes(2560, 1440, 32), zen4, true},
-      {"3840x2160 at 32 bpp, 32 MiB L3", bytes(3840, 2160, 32), zen4, true},
-      {"3840x2160 at 16 bpp, 32 MiB L3", bytes(3840, 2160, 16), zen4, true},
-      {"no L3: 400x300 at 32 bpp, within 1.5 x L2", bytes(400, 300, 32), {1 * MiB, 0}, false},
-      {"no L3: 1.5 x L2", 3 * MiB / 2, {1 * MiB, 0}, false},
-      {"no L3: a byte more than 1.5 x L2", 3 * MiB / 2 + 1, {1 * MiB, 0}, true},
-      {"no L3: 800x600 at 32 bpp", bytes(800, 600, 32), {1 * MiB, 0}, true},
-      {"no L3, 2 MiB L2: 800x600 at 16 bpp", bytes(800, 600, 16), {2 * MiB, 0}, false},
-      {"an L3 smaller than the L2 rule", bytes(800, 600, 16), {2 * MiB, 4 * MiB}, false},
-      {"an L3 smaller than the L2 rule, 800x600 at 32 bpp",
-       bytes(800, 600, 32),
-       {2 * MiB, 4 * MiB},
-       true},
-      {"L3 alone known", bytes(800, 600, 32), {0, 32 * MiB}, false},
-      {"caches unknown: 400x300 at 32 bpp", bytes(400, 300, 32), {0, 0}, false},
-      {"caches unknown: 800x600 at 32 bpp", bytes(800, 600, 32), {0, 0}, true},
+      {"ordinary faster", {9, 9, 1.0, 1.1, 9, 9, 1.7, 1.6}, false},
+      {"streaming faster", {9, 9, 1.3, 1.2, 1, 1, 0.9, 1.0}, true},
+      // The first two of each kind see the caches the other kind left.
+      {"only the first ones differ", {0.1, 0.1, 1.0, 1.0, 0.2, 0.2, 1.2, 1.2}, false},
+      {"the fastest of the two counts", {9, 9, 2.0, 1.0, 9, 9, 1.1, 3.0}, false},
   };
   for (const Case& c : cases) {
-    EXPECT_EQ(streamsFrame(c.frameBytes, c.caches), c.streams)
-        << c.what << ": " << c.frameBytes << " bytes, L2 " << c.caches.secondLevel << ", L3 "
-        << c.caches.lastLevel;
+    StoreTiming timing;
+    for (int frame = 0; frame < 8; ++frame) {
+      EXPECT_EQ(timedFrameStreams(timing), frame >= 4) << c.what << ", frame " << frame;
+      noteTimedFrame(timing, c.times[frame]);
+    }
+    for (std::uint32_t frame = 8; frame < StoreTiming::timedPeriod; ++frame) {
+      ASSERT_EQ(timedFrameStreams(timing), c.streams) << c.what << ", frame " << frame;
+      noteTimedFrame(timing, 5);
+    }
+    // Then the next comparison, which may decide the other way.
+    EXPECT_FALSE(timedFrameStreams(timing)) << c.what;
+    for (int frame = 0; frame < 8; ++frame) noteTimedFrame(timing, frame < 4 ? 2.0 : 1.0);
+    EXPECT_TRUE(timedFrameStreams(timing)) << c.what;
   }
 }
 

@@ -264,20 +264,52 @@ CacheSizes processorCaches() {
   return caches;
 }
 
-std::size_t streamingThresholdBytes(CacheSizes caches) {
+namespace {
+
+// What stays in the core's own cache from frame to frame: 1.5 times its L2
+// (as for 1 MiB where the processor does not say).
+std::size_t ownCacheBytes(CacheSizes caches) {
+  constexpr std::size_t assumedSecondLevel = std::size_t{1} << 20;
+  return (caches.secondLevel != 0 ? caches.secondLevel : assumedSecondLevel) * 3 / 2;
+}
+
+}  // namespace
+
+FrameStores storesForFrame(std::size_t frameBytes, CacheSizes caches) {
   // Measured on a Zen 4 with 1 MiB of L2 and 32 MiB of L3 (BENCHMARKS.md):
   // a frame reused in cache takes 1.15 to 2 times as long streamed up to 10
   // MiB of source and destination, 1.05 to 1.2 times at 12 to 16 MiB, and from
   // 21 MiB, where it no longer stays in the L3, streaming wins (0.7 to 0.8
-  // of the time) as it does for every frame from memory. Without an L3,
-  // frames of up to 1.5 times the L2 still gain from the caches.
-  constexpr std::size_t assumedSecondLevel = std::size_t{1} << 20;
-  const std::size_t secondLevel = caches.secondLevel != 0 ? caches.secondLevel : assumedSecondLevel;
-  return std::max(secondLevel * 3 / 2, caches.lastLevel / 2);
+  // of the time) as it does for every frame that comes from memory.
+  if (frameBytes <= ownCacheBytes(caches)) {
+    return FrameStores::ordinary;
+  }
+  return frameBytes <= caches.lastLevel / 2 ? FrameStores::timed : FrameStores::streaming;
 }
 
-bool streamsFrame(std::size_t frameBytes, CacheSizes caches) {
-  return frameBytes > streamingThresholdBytes(caches);
+std::size_t streamingThresholdBytes(CacheSizes caches) {
+  return std::max(ownCacheBytes(caches), caches.lastLevel / 2);
+}
+
+bool timedFrameStreams(const StoreTiming& timing) {
+  if (timing.frame < 8) {
+    return timing.frame >= 4;
+  }
+  return timing.streaming;
+}
+
+void noteTimedFrame(StoreTiming& timing, double nanosecondsPerByte) {
+  const std::uint32_t frame = timing.frame;
+  if (frame == 2 || frame == 3 || frame == 6 || frame == 7) {
+    double& fastest = timing.fastest[frame >= 4 ? 1 : 0];
+    if (frame % 4 == 2 || nanosecondsPerByte < fastest) fastest = nanosecondsPerByte;
+  }
+  ++timing.frame;
+  if (timing.frame == 8) {
+    timing.streaming = timing.fastest[1] < timing.fastest[0];
+  } else if (timing.frame == StoreTiming::timedPeriod) {
+    timing.frame = 0;
+  }
 }
 
 const char* rowVariantName(RowVariant variant) {

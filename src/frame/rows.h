@@ -75,19 +75,44 @@ struct CacheSizes {
 // (CPUID on x86; nothing elsewhere, where no row streams).
 CacheSizes processorCaches();
 
+// Which stores blitFrame writes a frame of so many bytes of source and
+// destination with. The destination is a back buffer written every frame
+// and read by the display right after, the source an array the program has
+// just drawn:
+// - ordinary: they fit the core's own cache (1.5 times the L2) and stay
+//   there from frame to frame;
+// - streaming: they cannot stay even in the L3 (more than half of it, or
+//   beyond 1.5 times the L2 where no L3 is known), so they come from memory,
+//   and streaming stores save the read of each destination line;
+// - timed: between the two they stay in the L3 while nothing else needs it,
+//   and whether they do depends on the program and the machine, so the
+//   faster of the two, timed on the frames themselves (StoreTiming), wins.
+// With no cache known, as for a 1 MiB L2 and no L3.
+enum class FrameStores : std::uint8_t { ordinary, streaming, timed };
+FrameStores storesForFrame(std::size_t frameBytes, CacheSizes caches);
+
 // The most bytes of source and destination together that a frame may have
-// and still be written through the caches. The destination is a back buffer
-// written every frame and read by the display right after, the source an
-// array the program has just drawn: while both fit comfortably (in half of
-// the L3), they stay there from frame to frame and ordinary stores are
-// faster. Beyond that they come from memory, and streaming stores save the
-// read of each destination line. Without an L3, 1.5 times the L2; with
-// neither known, as for a 1 MiB L2.
+// and not always stream: half the L3, or 1.5 times the L2 where that is
+// more or no L3 is known.
 std::size_t streamingThresholdBytes(CacheSizes caches);
 
-// Whether a frame of so many bytes of source and destination is written
-// with the streaming rows: more than streamingThresholdBytes(caches).
-bool streamsFrame(std::size_t frameBytes, CacheSizes caches);
+// The choice between ordinary and streaming stores for timed frames: every
+// `timedPeriod` frames, four frames are written with ordinary stores and
+// four with streaming ones; the fastest of the last two of each four (the
+// first two see the caches the other kind left) decides the frames until
+// the next comparison.
+struct StoreTiming {
+  static constexpr std::uint32_t timedPeriod = 512;
+  std::uint32_t frame = 0;  // frames since the last comparison began
+  // The fastest compared frame of each kind (ordinary, streaming), in
+  // nanoseconds per byte.
+  double fastest[2] = {0, 0};
+  bool streaming = false;
+};
+// Whether the next timed frame is written with streaming stores.
+bool timedFrameStreams(const StoreTiming& timing);
+// The timed frame just written took `nanosecondsPerByte`.
+void noteTimedFrame(StoreTiming& timing, double nanosecondsPerByte);
 
 // The vector converters, defined in rows_x86.cpp (rows_neon.cpp on 64-bit
 // ARM): the converter of a vector variant for depth 24 or 16, or null when
