@@ -81,22 +81,22 @@ foreach(wm none openbox)
   add_test(NAME x11.jvm.follow.${wm}
     COMMAND ${on_xvfb} 1600x1200x24 ${wm} ${x11_java} ${x11_junit} --select-class X11FollowTest)
 endforeach()
-# The refresh rate and frames at the program's rate, on Present clocks of
-# 60 and 144 Hz.
+# On Present clocks of 60 and 144 Hz: the refresh rate and frames at the
+# program's rate (rate), and the time from show() to the screen for each
+# path and latency, read from the server's completions by another client
+# (latency).
 foreach(hz 60 144)
-  add_test(NAME x11.jvm.rate.${hz}
-    COMMAND env "CORVANE_XVFB_ARGS=-fakescreenfps ${hz}" ${on_xvfb} 1024x768x24 none ${x11_java}
-            -Dcorvane.hz=${hz} ${x11_junit} --select-class X11RateTest)
-  # Timed against the clock: nothing else runs beside it.
-  set_tests_properties(x11.jvm.rate.${hz} PROPERTIES RUN_SERIAL TRUE)
-endforeach()
-# The time from show() to the screen, read from the server's completions by
-# another client, for each path and latency at 60 and 144 Hz.
-foreach(hz 60 144)
-  add_test(NAME x11.jvm.latency.${hz}
-    COMMAND env "CORVANE_XVFB_ARGS=-fakescreenfps ${hz}" ${on_xvfb} 1024x768x24 none ${x11_java}
-            -Dcorvane.hz=${hz} ${x11_junit} --select-class X11LatencyTest)
-  set_tests_properties(x11.jvm.latency.${hz} PROPERTIES RUN_SERIAL TRUE)
+  foreach(kind rate latency)
+    set(class X11RateTest)
+    if(kind STREQUAL latency)
+      set(class X11LatencyTest)
+    endif()
+    add_test(NAME x11.jvm.${kind}.${hz}
+      COMMAND env "CORVANE_XVFB_ARGS=-fakescreenfps ${hz}" ${on_xvfb} 1024x768x24 none ${x11_java}
+              -Dcorvane.hz=${hz} ${x11_junit} --select-class ${class})
+    # Timed against the clock: nothing else runs beside it.
+    set_tests_properties(x11.jvm.${kind}.${hz} PROPERTIES RUN_SERIAL TRUE)
+  endforeach()
 endforeach()
 # Under XWayland: a headless weston of its own with weston's X window manager.
 set(on_weston ${CMAKE_CURRENT_LIST_DIR}/on-weston)

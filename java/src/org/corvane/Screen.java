@@ -105,6 +105,12 @@ public final class Screen implements AutoCloseable {
    * program gave: on X11, AWT shows a frame titled "" (or untitled) with the title " ", one
    * space, so such a frame is found by " ", never by "".
    *
+   * <p>Of several windows with the title, the topmost one that is shown (or minimised) is taken.
+   * On X11 a hidden window never is (such as the 1x1 leader window that AWT names after the
+   * program's main class, or a frame never shown), and a frame shown just before the call is
+   * waited for for up to 3 seconds while the window manager maps it. On Windows a hidden window is
+   * taken only when every window with the title is hidden.
+   *
    * @param title the exact title of the window to take over
    * @param width the widest frame the program will show, in pixels
    * @param height the tallest frame the program will show, in pixels
