@@ -348,10 +348,15 @@ JNIEXPORT void JNICALL Java_Corvane_setFrameRate(JNIEnv* env, jclass, jdouble fr
   if (serialised.refused(env)) {
     return;
   }
-  if (!(framesPerSecond >= 0) || !std::isfinite(framesPerSecond)) {
-    char message[96];
+  // Below one frame a minute a frame's wait would outlast any program's
+  // patience, and its arithmetic the clocks' range.
+  constexpr double slowestRate = 1.0 / 60;
+  const bool everyRefresh = framesPerSecond == 0;
+  if (!everyRefresh && !(framesPerSecond >= slowestRate && std::isfinite(framesPerSecond))) {
+    char message[128];
     std::snprintf(message, sizeof message,
-                  "frame rate %g: must be 0 (every refresh) or a finite positive number",
+                  "frame rate %g: must be 0 (every refresh) or a finite number of at least 1/60 "
+                  "(a frame a minute)",
                   framesPerSecond);
     throwJava(env, "java/lang/IllegalArgumentException", message);
     return;

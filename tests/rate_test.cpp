@@ -71,11 +71,15 @@ TEST_F(FrameRate, NeedsAScreenAndARateThatIsANumberOfFrames) {
   setUpScreen();
   for (double bad : {-1.0, -0.0001, std::numeric_limits<double>::quiet_NaN(),
                      std::numeric_limits<double>::infinity(),
-                     -std::numeric_limits<double>::infinity()}) {
+                     -std::numeric_limits<double>::infinity(),
+                     // Slower than a frame a minute.
+                     std::numeric_limits<double>::denorm_min(), 1e-9, 1e-3, 1.0 / 61}) {
     setFrameRate(bad);
     EXPECT_EQ(jni.pendingClass(), "java/lang/IllegalArgumentException") << bad;
     jni.clearPending();
   }
+  setFrameRate(1.0 / 60);
+  EXPECT_EQ(jni.pendingClass(), "") << "a frame a minute";
   setFrameRate(0);
   EXPECT_EQ(jni.pendingClass(), "");
 }

@@ -116,7 +116,8 @@ public final class Corvane {
    * next refresh; a rate above the refresh rate shows every refresh.
    *
    * @param framesPerSecond the most frames a second, or 0 for every refresh
-   * @throws IllegalArgumentException if the rate is negative, NaN or infinite
+   * @throws IllegalArgumentException if the rate is negative, below 1/60 (a frame a minute), NaN or
+   *     infinite
    * @throws IllegalStateException if the screen is not set up
    */
   public static native void setFrameRate(double framesPerSecond);

@@ -77,6 +77,9 @@ public final class Screen implements AutoCloseable {
   };
   private static final int[] LARGEST_MODE = {1024, 768};
 
+  // The slowest frame rate accepted: a frame a minute.
+  private static final double SLOWEST_RATE = 1.0 / 60;
+
   // How long open waits for the window system to show its frame.
   private static final long OPEN_TIMEOUT_MS = 10_000;
 
@@ -103,7 +106,8 @@ public final class Screen implements AutoCloseable {
    * <p>The title is compared as 8-bit text: the low byte of each of its first 511 characters.
    * It is compared with the title the window system shows, which is not always the one the
    * program gave: on X11, AWT shows a frame titled "" (or untitled) with the title " ", one
-   * space, so such a frame is found by " ", never by "".
+   * space, so such a frame is found by " ". An empty title, or one holding a NUL character, means
+   * no program's window and is refused.
    *
    * <p>Of several windows with the title, the topmost one that is shown (or minimised) is taken.
    * On X11 a hidden window never is (such as the 1x1 leader window that AWT names after the
@@ -116,11 +120,30 @@ public final class Screen implements AutoCloseable {
    * @param height the tallest frame the program will show, in pixels
    * @return the screen, for showing frames, until it is closed
    * @throws NullPointerException if {@code title} is null
+   * @throws IllegalArgumentException if {@code title} is empty or holds a NUL character
    * @throws IllegalStateException if no window bears the title, or a screen is already set up
    *     (and not closed)
    */
   public static Screen takeOver(String title, int width, int height) {
+    checkTitle(title);
     return found(takeOver(title, width, height, null), title);
+  }
+
+  /**
+   * Refuses a title no window is meant by: null, empty (a window manager's own windows are
+   * untitled), or holding a NUL character (the window system's titles end there).
+   */
+  private static void checkTitle(String title) {
+    if (title == null) {
+      throw new NullPointerException("title is null");
+    }
+    if (title.isEmpty()) {
+      throw new IllegalArgumentException("the title is empty");
+    }
+    int nul = title.indexOf('\0');
+    if (nul >= 0) {
+      throw new IllegalArgumentException("the title holds a NUL character at index " + nul);
+    }
   }
 
   /** The screen in full screen, or null (nothing changed) when no window bears the title. */
@@ -169,11 +192,13 @@ public final class Screen implements AutoCloseable {
    * @param height the tallest frame the program will show, in pixels
    * @return the screen, for showing frames, until it is closed
    * @throws NullPointerException if {@code title} is null
+   * @throws IllegalArgumentException if {@code title} is empty or holds a NUL character
    * @throws java.awt.HeadlessException if there is no display
    * @throws IllegalStateException if a screen is already set up (and not closed), or the window
    *     system did not show the frame within 10 seconds
    */
   public static Screen open(String title, int width, int height) {
+    checkTitle(title);
     return withOwnFrame(
         title, false, (frame, mark) -> takeOver(mark, width, height, frame), width, height);
   }
@@ -188,7 +213,8 @@ public final class Screen implements AutoCloseable {
    * @param height the picture's height in pixels, 1 to 16384
    * @return the screen, for showing frames, until it is closed
    * @throws NullPointerException if {@code title} is null
-   * @throws IllegalArgumentException if a side is out of range
+   * @throws IllegalArgumentException if {@code title} is empty or holds a NUL character, or a
+   *     side is out of range
    * @throws IllegalStateException if no window bears the title, a screen is already set up (and
    *     not closed), or the display cannot show a picture in the window
    */
@@ -217,11 +243,13 @@ public final class Screen implements AutoCloseable {
    * @param scaling how the picture fills the client area
    * @return the screen, for showing frames, until it is closed
    * @throws NullPointerException if {@code title} or {@code scaling} is null
-   * @throws IllegalArgumentException if a side is out of range
+   * @throws IllegalArgumentException if {@code title} is empty or holds a NUL character, or a
+   *     side is out of range
    * @throws IllegalStateException if no window bears the title, a screen is already set up (and
    *     not closed), or the display cannot show a picture in the window
    */
   public static Screen inWindow(String title, int width, int height, Scaling scaling) {
+    checkTitle(title);
     if (scaling == null) {
       throw new NullPointerException("scaling is null");
     }
@@ -251,12 +279,14 @@ public final class Screen implements AutoCloseable {
    * @param height the picture's height in pixels, 1 to 16384
    * @return the screen, for showing frames, until it is closed
    * @throws NullPointerException if {@code title} is null
-   * @throws IllegalArgumentException if a side is out of range
+   * @throws IllegalArgumentException if {@code title} is empty or holds a NUL character, or a
+   *     side is out of range
    * @throws java.awt.HeadlessException if there is no display
    * @throws IllegalStateException if a screen is already set up (and not closed), or the window
    *     system did not show the frame within 10 seconds
    */
   public static Screen openBorderless(String title, int width, int height) {
+    checkTitle(title);
     if (width < 1 || height < 1 || width > 16384 || height > 16384) {
       throw new IllegalArgumentException(
           "picture " + width + "x" + height + ": each side must be 1 to 16384 pixels");
@@ -283,9 +313,6 @@ public final class Screen implements AutoCloseable {
    */
   private static Screen withOwnFrame(
       String title, boolean borderless, SetUp setUp, int width, int height) {
-    if (title == null) {
-      throw new NullPointerException("title is null");
-    }
     String mark =
         "Corvane "
             + Long.toHexString(
@@ -467,15 +494,17 @@ public final class Screen implements AutoCloseable {
    * by {@link #show} runs at the program's rate on any display. 0, the default, shows every frame
    * at the next refresh; a rate above the refresh rate shows a frame at every refresh.
    *
-   * @param framesPerSecond the most frames a second, or 0 for every refresh
-   * @throws IllegalArgumentException if the rate is negative, NaN or infinite
+   * @param framesPerSecond the most frames a second, at least 1/60 (a frame a minute), or 0 for
+   *     every refresh
+   * @throws IllegalArgumentException if the rate is negative, below 1/60, NaN or infinite
    * @throws IllegalStateException if the screen is closed
    */
   public void setFrameRate(double framesPerSecond) {
-    if (!(framesPerSecond >= 0) || Double.isInfinite(framesPerSecond)) {
+    if (framesPerSecond != 0
+        && !(framesPerSecond >= SLOWEST_RATE && !Double.isInfinite(framesPerSecond))) {
       throw new IllegalArgumentException(
-          "frame rate " + framesPerSecond + ": must be 0 (every refresh) or a finite positive"
-              + " number");
+          "frame rate " + framesPerSecond + ": must be 0 (every refresh) or a finite number of at"
+              + " least 1/60 (a frame a minute)");
     }
     if (closed) {
       throw new IllegalStateException("the screen is closed");

@@ -5,7 +5,10 @@ import static org.junit.jupiter.api.Assertions.assertEquals;
 import static org.junit.jupiter.api.Assertions.assertThrows;
 import static org.junit.jupiter.api.Assertions.assertTrue;
 
+import java.util.Arrays;
+import java.util.List;
 import java.util.Random;
+import java.util.function.Function;
 import org.corvane.Screen;
 import org.junit.jupiter.api.MethodOrderer;
 import org.junit.jupiter.api.Order;
@@ -26,6 +29,29 @@ class ScreenTest {
   @Order(1)
   void takeOverWithoutATitleThrowsNullPointer() {
     assertThrows(NullPointerException.class, () -> Screen.takeOver(null, 640, 480));
+  }
+
+  @Test
+  @Order(1)
+  void aTitleThatMeansNoWindowIsRefusedByEveryWayInBeforeAnythingChanges() {
+    long untitled = Simulated.addWindow("");
+    long probe = Simulated.addWindow("Probe");
+    List<Function<String, Screen>> ways =
+        Arrays.asList(
+            title -> Screen.takeOver(title, 640, 480),
+            title -> Screen.inWindow(title, 640, 480),
+            title -> Screen.inWindow(title, 640, 480, Screen.Scaling.INTEGER),
+            title -> Screen.open(title, 640, 480),
+            title -> Screen.openBorderless(title, 640, 480));
+    for (Function<String, Screen> way : ways) {
+      for (String title : new String[] {"", "Probe\u0000Anything", "\u0000"}) {
+        assertThrows(IllegalArgumentException.class, () -> way.apply(title), "\"" + title + "\"");
+      }
+      assertThrows(NullPointerException.class, () -> way.apply(null));
+    }
+    assertEquals(0, Simulated.width(), "the display mode is not changed");
+    assertEquals("", Simulated.windowTitle(untitled));
+    assertEquals("Probe", Simulated.windowTitle(probe));
   }
 
   @Test
