@@ -126,6 +126,9 @@ endforeach()
 add_test(NAME x11.jvm.xwayland.window
   COMMAND ${on_weston} 1024x768 ${x11_java} -Dcorvane.shot=window
           ${x11_junit} --select-class X11WindowTest)
+add_test(NAME x11.jvm.xwayland.borderless
+  COMMAND ${on_weston} 1024x768 ${x11_java} -Dcorvane.screen=1024x768
+          ${x11_junit} --select-class X11BorderlessCoversTest)
 # The window search among windows of the same title: a program named like its
 # window, with a never-shown frame of the title, set up each of four ways.
 foreach(wm none openbox)
@@ -141,4 +144,4 @@ endforeach()
 # One headless weston at a time: two starting together may race for an X
 # display number.
 set_tests_properties(x11.jvm.xwayland.screen x11.jvm.xwayland.follow x11.jvm.xwayland.window
-  PROPERTIES RESOURCE_LOCK weston)
+  x11.jvm.xwayland.borderless PROPERTIES RESOURCE_LOCK weston)

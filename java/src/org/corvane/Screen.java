@@ -80,6 +80,8 @@ public final class Screen implements AutoCloseable {
   // The slowest frame rate accepted: a frame a minute.
   private static final double SLOWEST_RATE = 1.0 / 60;
 
+  private static final boolean ON_WINDOWS = System.getProperty("os.name", "").startsWith("Windows");
+
   // How long open waits for the window system to show its frame.
   private static final long OPEN_TIMEOUT_MS = 10_000;
 
@@ -307,9 +309,9 @@ public final class Screen implements AutoCloseable {
   /**
    * Makes an undecorated frame (the size of the picture, centred, or covering the pointer's
    * monitor), waits until the window system shows it and sets the screen up on it, a borderless
-   * one then titled {@code title}; the frame is disposed of when that fails. Until the screen is set up the frame
-   * carries a title of its own that no other window has, so that the search finds this frame
-   * whatever else is titled {@code title}.
+   * one then titled {@code title}; the frame is disposed of when that fails. Until the screen is
+   * set up the frame carries a title of its own that no other window has, so that the search
+   * finds this frame whatever else is titled {@code title}.
    */
   private static Screen withOwnFrame(
       String title, boolean borderless, SetUp setUp, int width, int height) {
@@ -325,7 +327,7 @@ public final class Screen implements AutoCloseable {
             frame.setUndecorated(true);
             frame.setBackground(java.awt.Color.BLACK);
             if (borderless) {
-              frame.setBounds(pointerMonitor());
+              frame.setBounds(pointerMonitor().getDefaultConfiguration().getBounds());
             } else {
               frame.setSize(Math.max(width, 1), Math.max(height, 1));
               frame.setLocationRelativeTo(null);
@@ -355,10 +357,17 @@ public final class Screen implements AutoCloseable {
       try {
         screen = setUp.on(frame, mark);
       } catch (RuntimeException | Error e) {
-        frame.dispose();
+        dispose(frame);
         throw e;
       }
       if (screen != null) {
+        if (borderless && !ON_WINDOWS) {
+          // Some window managers place a new frame where they like (weston's at 32,64, its edges
+          // off the screen) and ignore a move: asked for full screen on its monitor once it is
+          // shown (_NET_WM_STATE_FULLSCREEN), every one covers the monitor exactly. No mode
+          // changes; the picture follows the frame.
+          fullScreen(frame);
+        }
         if (borderless) {
           // A taken-over frame keeps the takeover's title. Sent before returning, so that the
           // window system shows the title by then.
@@ -368,29 +377,48 @@ public final class Screen implements AutoCloseable {
         return screen;
       }
       if (System.nanoTime() > deadline) {
-        frame.dispose();
+        dispose(frame);
         throw new IllegalStateException(
             "the window system did not show the frame within " + OPEN_TIMEOUT_MS / 1000 + " s");
       }
       try {
         Thread.sleep(20);
       } catch (InterruptedException e) {
-        frame.dispose();
+        dispose(frame);
         Thread.currentThread().interrupt();
         throw new IllegalStateException("interrupted while waiting for the frame", e);
       }
     }
   }
 
-  /** The bounds of the monitor that holds the mouse pointer, else of the primary one. */
-  private static java.awt.Rectangle pointerMonitor() {
-    java.awt.GraphicsEnvironment environment =
-        java.awt.GraphicsEnvironment.getLocalGraphicsEnvironment();
+  /** The monitor that holds the mouse pointer, else the primary one. */
+  private static java.awt.GraphicsDevice pointerMonitor() {
     java.awt.PointerInfo pointer = java.awt.MouseInfo.getPointerInfo();
     if (pointer != null) {
-      return pointer.getDevice().getDefaultConfiguration().getBounds();
+      return pointer.getDevice();
     }
-    return environment.getDefaultScreenDevice().getDefaultConfiguration().getBounds();
+    return java.awt.GraphicsEnvironment.getLocalGraphicsEnvironment().getDefaultScreenDevice();
+  }
+
+  /** Asks for {@code frame} to cover its monitor as its full-screen window. */
+  private static void fullScreen(Frame frame) {
+    try {
+      EventQueue.invokeAndWait(
+          () -> frame.getGraphicsConfiguration().getDevice().setFullScreenWindow(frame));
+    } catch (InterruptedException e) {
+      Thread.currentThread().interrupt();
+    } catch (java.lang.reflect.InvocationTargetException e) {
+      // The frame keeps the monitor's bounds it was given.
+    }
+  }
+
+  /** Disposes of a frame of ours, leaving full screen on its monitor first where it is there. */
+  private static void dispose(Frame frame) {
+    java.awt.GraphicsDevice monitor = frame.getGraphicsConfiguration().getDevice();
+    if (monitor.getFullScreenWindow() == frame) {
+      monitor.setFullScreenWindow(null);
+    }
+    frame.dispose();
   }
 
   private static int[] modeFor(int width, int height) {
@@ -610,7 +638,7 @@ public final class Screen implements AutoCloseable {
       current = null;
     }
     if (ownFrame != null) {
-      ownFrame.dispose();
+      dispose(ownFrame);
     }
   }
 }
