@@ -41,7 +41,7 @@ void settleFlip(bool wait) {
   if (status != DD_OK) return;
   // Seen done after a blank it was still waiting for: it showed at that one.
   const std::int64_t now = nanosNow();
-  frameShownAt(
+  noteFrameShown(
       screen.flipDue,
       waited ? now : flipShownAt(screen.shown.last, screen.refreshNanos, screen.flipAsked, now));
 }

@@ -86,7 +86,7 @@ HRESULT drawInClientArea(WindowsScreen& screen, LPDIRECTDRAWSURFACE picture, con
   RECT onDesktop{origin.x, origin.y, origin.x + whole.right, origin.y + whole.bottom};
   const HRESULT shown =
       screen.primarySurface->Blt(&onDesktop, screen.canvas, &whole, DDBLT_WAIT, nullptr);
-  if (shown == DD_OK) frameShownAt(due, blank);
+  if (shown == DD_OK) noteFrameShown(due, blank);
   return shown;
 }
 

@@ -90,7 +90,7 @@ std::int64_t waitForFrameTurn(std::int64_t given) {
   return std::max<std::int64_t>(given, now + std::llround((wait - early) * 1e9));
 }
 
-void frameShownAt(std::int64_t due, std::int64_t shown) {
+void noteFrameShown(std::int64_t due, std::int64_t shown) {
   WindowsScreen& screen = windowsScreen;
   noteShown(screen.shown, due, shown, screen.refreshNanos);
   ClockPacing& pacing = screen.pacing;

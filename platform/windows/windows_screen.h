@@ -120,7 +120,7 @@ std::int64_t waitForFrameTurn(std::int64_t given);
 // The frame due from `due` reached the screen at `shown`: it becomes the
 // newest one, is counted when late, and the first one at a new rate sets
 // the schedule's phase.
-void frameShownAt(std::int64_t due, std::int64_t shown);
+void noteFrameShown(std::int64_t due, std::int64_t shown);
 // Closes what pacing frames made.
 void endFramePacing();
 // Notes the time of the full-screen flip on its way, if DirectDraw reports

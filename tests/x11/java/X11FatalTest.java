@@ -1,7 +1,6 @@
 import static org.junit.jupiter.api.Assertions.assertEquals;
 import static org.junit.jupiter.api.Assertions.assertTrue;
 
-import java.io.File;
 import java.io.IOException;
 import java.nio.charset.StandardCharsets;
 import java.util.concurrent.TimeUnit;
@@ -14,16 +13,7 @@ import org.junit.jupiter.api.Test;
 class X11FatalTest {
 
   static Process start(String mainClass) throws IOException {
-    String java = System.getProperty("java.home") + File.separator + "bin" + File.separator + "java";
-    return new ProcessBuilder(
-            java,
-            "-cp",
-            System.getProperty("corvane.testClassPath"),
-            "-Djava.library.path=" + System.getProperty("java.library.path"),
-            mainClass)
-        .redirectOutput(ProcessBuilder.Redirect.PIPE)
-        .redirectError(ProcessBuilder.Redirect.PIPE)
-        .start();
+    return X11Commands.startJava(ProcessBuilder.Redirect.PIPE, mainClass);
   }
 
   /** Waits for the report window while the child lives; returns its id. */

@@ -5,7 +5,6 @@ import static org.junit.jupiter.api.Assertions.assertTrue;
 import java.awt.Rectangle;
 import java.awt.Robot;
 import java.io.BufferedReader;
-import java.io.File;
 import java.io.InputStreamReader;
 import java.nio.charset.StandardCharsets;
 import java.util.concurrent.TimeUnit;
@@ -25,17 +24,7 @@ class X11TitlesTest {
   @ParameterizedTest
   @ValueSource(strings = {"takeOver", "inWindow", "open", "openBorderless"})
   void theScreenIsTheProgramsShownWindow(String way) throws Exception {
-    String java = System.getProperty("java.home") + File.separator + "bin" + File.separator + "java";
-    Process child =
-        new ProcessBuilder(
-                java,
-                "-cp",
-                System.getProperty("corvane.testClassPath"),
-                "-Djava.library.path=" + System.getProperty("java.library.path"),
-                "Clash",
-                way)
-            .redirectError(ProcessBuilder.Redirect.INHERIT)
-            .start();
+    Process child = X11Commands.startJava(ProcessBuilder.Redirect.INHERIT, "Clash", way);
     // A program that hangs (a fatal report waiting to be read, say) fails the test, not the run.
     Thread watchdog =
         new Thread(
