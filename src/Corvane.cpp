@@ -1,29 +1,16 @@
-// The JNI entry points of the Java class Corvane, and the display state.
+// The JNI entry points' work on a screen, and the exports of the Java class
+// Corvane, which act on the one screen they make.
 #include "Corvane.h"
 
 #include <javah/Corvane.h>
-
-#ifdef _WIN32
-#define WIN32_LEAN_AND_MEAN
-#include <windows.h>
-#else
-#include <pthread.h>
-#endif
 
 #include <cmath>
 #include <cstdint>
 #include <cstdio>
 
+#include "screens.h"
+
 static_assert(sizeof(jint) == sizeof(std::uint32_t), "a Java int is one 32-bit pixel");
-
-DisplayState displayState;
-
-namespace {
-
-constexpr jsize titleCapacity = sizeof(DisplayState::targetTitle) - 1;
-// The largest side of a picture in a window: far beyond any display, and
-// small enough that no size computed from it overflows.
-constexpr jint maxPictureSide = 16384;
 
 void throwJava(JNIEnv* env, const char* className, const char* message) {
   const jclass type = env->FindClass(className);
@@ -32,51 +19,12 @@ void throwJava(JNIEnv* env, const char* className, const char* message) {
   }
 }
 
-// Serialises the entry points: a second caller, on any thread, waits
-// until the first has returned. Statically initialised: no code at load.
-#ifdef _WIN32
-SRWLOCK entryLock = SRWLOCK_INIT;
-void acquireEntryLock() { AcquireSRWLockExclusive(&entryLock); }
-void releaseEntryLock() { ReleaseSRWLockExclusive(&entryLock); }
-#else
-pthread_mutex_t entryLock = PTHREAD_MUTEX_INITIALIZER;
-void acquireEntryLock() { pthread_mutex_lock(&entryLock); }
-void releaseEntryLock() { pthread_mutex_unlock(&entryLock); }
-#endif
-// Whether this thread is inside an entry point already: a call from there
-// (a window procedure run by a message that set-up sends) would wait on
-// itself for ever, so it is refused instead.
-thread_local bool insideEntry = false;
+namespace {
 
-class EntryGuard {
- public:
-  EntryGuard() : reentered_(insideEntry) {
-    if (!reentered_) {
-      acquireEntryLock();
-      insideEntry = true;
-    }
-  }
-  ~EntryGuard() {
-    if (!reentered_) {
-      insideEntry = false;
-      releaseEntryLock();
-    }
-  }
-  EntryGuard(const EntryGuard&) = delete;
-  EntryGuard& operator=(const EntryGuard&) = delete;
-
-  // Throws IllegalStateException when the call came from inside another.
-  bool refused(JNIEnv* env) const {
-    if (reentered_) {
-      throwJava(env, "java/lang/IllegalStateException",
-                "called from inside another call of the library on the same thread");
-    }
-    return reentered_;
-  }
-
- private:
-  bool reentered_;
-};
+constexpr jsize titleCapacity = sizeof(DisplayState::targetTitle) - 1;
+// The largest side of a picture in a window: far beyond any display, and
+// small enough that no size computed from it overflows.
+constexpr jint maxPictureSide = 16384;
 
 // The message text of an exception must be modified UTF-8: keep printable
 // ASCII and spell every other byte of the text as \xNN.
@@ -97,8 +45,7 @@ void quoteTitle(const char* title, char* out, std::size_t capacity) {
 // characters: the low byte of each of its first 511 code units, which is
 // how window titles are compared. False when the JVM could not hand out
 // the characters (an OutOfMemoryError is then pending).
-bool copyTitle(JNIEnv* env, jstring title) {
-  DisplayState& state = displayState;
+bool copyTitle(JNIEnv* env, DisplayState& state, jstring title) {
   const jsize length = env->GetStringLength(title);
   jboolean isCopy = JNI_FALSE;
   const jchar* chars = env->GetStringChars(title, &isCopy);
@@ -116,12 +63,12 @@ bool copyTitle(JNIEnv* env, jstring title) {
 
 // No window bears the title: throws IllegalStateException saying so, or
 // only answers it, as the caller asked.
-SetUpOutcome noWindow(JNIEnv* env, bool throwIt) {
+SetUpOutcome noWindow(JNIEnv* env, const DisplayState& state, bool throwIt) {
   if (!throwIt) {
     return SetUpOutcome::noWindow;
   }
   char quoted[sizeof DisplayState::targetTitle * 4];
-  quoteTitle(displayState.targetTitle, quoted, sizeof quoted);
+  quoteTitle(state.targetTitle, quoted, sizeof quoted);
   char message[sizeof quoted + 64];
   std::snprintf(message, sizeof message, "no top-level window is titled \"%s\"", quoted);
   throwJava(env, "java/lang/IllegalStateException", message);
@@ -130,12 +77,12 @@ SetUpOutcome noWindow(JNIEnv* env, bool throwIt) {
 
 // Throws, and answers true, when a set-up cannot start: a null title, or a
 // screen set up already.
-bool setUpRefused(JNIEnv* env, jstring title) {
+bool setUpRefused(JNIEnv* env, const DisplayState& state, jstring title) {
   if (title == nullptr) {
     throwJava(env, "java/lang/NullPointerException", "title is null");
     return true;
   }
-  if (displayState.windowTakenOver) {
+  if (state.windowTakenOver) {
     throwJava(env, "java/lang/IllegalStateException", "the screen is already set up");
     return true;
   }
@@ -143,8 +90,8 @@ bool setUpRefused(JNIEnv* env, jstring title) {
 }
 
 // Throws IllegalStateException, and answers true, when no screen is set up.
-bool notSetUp(JNIEnv* env) {
-  if (displayState.flipChainReady) {
+bool notSetUp(JNIEnv* env, const DisplayState& state) {
+  if (state.flipChainReady) {
     return false;
   }
   throwJava(env, "java/lang/IllegalStateException",
@@ -164,44 +111,49 @@ bool rowsInsideArray(jint width, jint height, jint offset, jint scansize, jsize 
   return lowest >= 0 && highest + width <= length;
 }
 
+// A state as the screen had it when made: its platform's state stays.
+void forgetSetUp(DisplayState& state) {
+  PlatformScreen* const platform = state.platform;
+  state = DisplayState{};
+  state.platform = platform;
+}
+
 }  // namespace
 
-SetUpOutcome initScreenEntry(JNIEnv* env, jint width, jint height, jstring title,
-                             bool throwWhenNoWindow) {
-  const EntryGuard serialised;
-  if (serialised.refused(env)) {
+SetUpOutcome initScreenEntry(JNIEnv* env, DisplayState& state, jint width, jint height,
+                             jstring title, bool throwWhenNoWindow) {
+  if (setUpRefused(env, state, title)) {
     return SetUpOutcome::thrown;
   }
-  DisplayState& state = displayState;
-  if (setUpRefused(env, title)) {
+  if (!copyTitle(env, state, title)) {
     return SetUpOutcome::thrown;
   }
-  if (!copyTitle(env, title)) {
+  char holder[sizeof DisplayState::targetTitle];
+  if (!claimFullScreen(state, holder, sizeof holder)) {
+    char quoted[sizeof holder * 4];
+    quoteTitle(holder, quoted, sizeof quoted);
+    char message[sizeof quoted + 120];
+    std::snprintf(message, sizeof message,
+                  "full screen is held by the screen of the window \"%s\": one full-screen "
+                  "screen at a time on this platform",
+                  quoted);
+    throwJava(env, "java/lang/IllegalStateException", message);
     return SetUpOutcome::thrown;
   }
-  if (!takeOverWindow(state.targetTitle)) {
-    return noWindow(env, throwWhenNoWindow);
+  if (!takeOverWindow(*state.platform, state.targetTitle)) {
+    dropFullScreenClaim(state);
+    return noWindow(env, state, throwWhenNoWindow);
   }
   state.windowTakenOver = true;
-  chooseDisplayMode(width, height);
-  setUpFullScreen();
+  state.fullScreen = true;
+  chooseDisplayMode(state, width, height);
+  setUpFullScreen(state);
   return SetUpOutcome::done;
 }
 
-JNIEXPORT void JNICALL Java_Corvane_initScreen(JNIEnv* env, jclass, jint width, jint height,
-                                               jstring title) {
-  initScreenEntry(env, width, height, title, true);
-}
-
-JNIEXPORT void JNICALL Java_Corvane_pixelsToScreen(JNIEnv* env, jclass, jint, jint, jint width,
-                                                   jint height, jintArray pixels, jint offset,
-                                                   jint scansize) {
-  const EntryGuard serialised;
-  if (serialised.refused(env)) {
-    return;
-  }
-  DisplayState& state = displayState;
-  if (notSetUp(env)) {
+void pixelsToScreenEntry(JNIEnv* env, DisplayState& state, jint width, jint height,
+                         jintArray pixels, jint offset, jint scansize) {
+  if (notSetUp(env, state)) {
     return;
   }
   if (pixels == nullptr) {
@@ -211,8 +163,9 @@ JNIEXPORT void JNICALL Java_Corvane_pixelsToScreen(JNIEnv* env, jclass, jint, ji
   if (width < 0 || static_cast<std::int64_t>(width) > state.modeWidth ||
       static_cast<std::int64_t>(height) > state.modeHeight) {
     char message[160];
-    std::snprintf(message, sizeof message, "frame %dx%d does not fit the display mode %ux%u",
+    std::snprintf(message, sizeof message, "frame %dx%d does not fit the %s %ux%u",
                   static_cast<int>(width), static_cast<int>(height),
+                  state.fullScreen ? "display mode" : "picture",
                   static_cast<unsigned>(state.modeWidth), static_cast<unsigned>(state.modeHeight));
     throwJava(env, "java/lang/IllegalArgumentException", message);
     return;
@@ -231,62 +184,43 @@ JNIEXPORT void JNICALL Java_Corvane_pixelsToScreen(JNIEnv* env, jclass, jint, ji
     }
   }
 
-  lockFrameBuffer();
+  lockFrameBuffer(state);
   if (height > 0) {
-    clearAroundFrame(width, height);
+    clearAroundFrame(state, width, height);
   }
   // Pin the array without copying it, where the JVM can. Between the pin
   // and its release only the blit runs: no JNI call, no wait.
   void* const elements = env->GetPrimitiveArrayCritical(pixels, nullptr);
   if (elements == nullptr) {
     // The JVM has an OutOfMemoryError pending: give the buffer back unshown.
-    abandonLockedFrame();
+    abandonLockedFrame(state);
     return;
   }
   const auto* const base = static_cast<const std::uint32_t*>(elements);
-  blitFrame(height > 0 ? base + offset : base, width, height, scansize);
+  blitFrame(state, height > 0 ? base + offset : base, width, height, scansize);
   env->ReleasePrimitiveArrayCritical(pixels, elements, JNI_ABORT);
-  presentLockedFrame();
+  presentLockedFrame(state);
 }
 
-bool releaseScreenEntry(JNIEnv* env, char* unrestored, std::size_t capacity) {
+bool releaseScreenEntry(DisplayState& state, char* unrestored, std::size_t capacity) {
   unrestored[0] = '\0';
-  const EntryGuard serialised;
-  if (serialised.refused(env)) {
-    return true;
-  }
-  if (!displayState.windowTakenOver) {
+  if (!state.windowTakenOver) {
     return true;  // nothing is set up: nothing to give back
   }
   char missed[400] = "";
-  const bool complete = releaseScreen(missed, sizeof missed);
-  // As at load: the next set-up starts afresh, its depth search from 32.
-  displayState = DisplayState{};
+  const bool complete = releaseScreen(*state.platform, missed, sizeof missed);
+  dropFullScreenClaim(state);
+  // As when made: the next set-up starts afresh, its depth search from 32.
+  forgetSetUp(state);
   if (!complete) {
     quoteTitle(missed, unrestored, capacity);
   }
   return complete;
 }
 
-JNIEXPORT void JNICALL Java_Corvane_releaseScreen(JNIEnv* env, jclass) {
-  char unrestored[unrestoredCapacity];
-  if (!releaseScreenEntry(env, unrestored, sizeof unrestored)) {
-    char message[sizeof unrestored + 80];
-    std::snprintf(message, sizeof message,
-                  "the screen was released, but not everything could be restored: %s",
-                  unrestored);
-    throwJava(env, "java/lang/IllegalStateException", message);
-  }
-}
-
-SetUpOutcome initWindowEntry(JNIEnv* env, jint width, jint height, jstring title, jint scaling,
-                             bool throwWhenNoWindow) {
-  const EntryGuard serialised;
-  if (serialised.refused(env)) {
-    return SetUpOutcome::thrown;
-  }
-  DisplayState& state = displayState;
-  if (setUpRefused(env, title)) {
+SetUpOutcome initWindowEntry(JNIEnv* env, DisplayState& state, jint width, jint height,
+                             jstring title, jint scaling, bool throwWhenNoWindow) {
+  if (setUpRefused(env, state, title)) {
     return SetUpOutcome::thrown;
   }
   if (scaling < 0 || scaling > 2) {
@@ -304,20 +238,20 @@ SetUpOutcome initWindowEntry(JNIEnv* env, jint width, jint height, jstring title
     throwJava(env, "java/lang/IllegalArgumentException", message);
     return SetUpOutcome::thrown;
   }
-  if (!copyTitle(env, title)) {
+  if (!copyTitle(env, state, title)) {
     return SetUpOutcome::thrown;
   }
-  if (!findWindow(state.targetTitle)) {
-    return noWindow(env, throwWhenNoWindow);
+  if (!findWindow(*state.platform, state.targetTitle)) {
+    return noWindow(env, state, throwWhenNoWindow);
   }
   state.windowTakenOver = true;
-  const char* failure = setUpWindow(static_cast<std::uint32_t>(width),
+  const char* failure = setUpWindow(state, static_cast<std::uint32_t>(width),
                                     static_cast<std::uint32_t>(height),
                                     static_cast<Scaling>(scaling));
   if (failure != nullptr) {
     char unrestored[400] = "";
-    releaseScreen(unrestored, sizeof unrestored);
-    displayState = DisplayState{};
+    releaseScreen(*state.platform, unrestored, sizeof unrestored);
+    forgetSetUp(state);
     char message[160];
     std::snprintf(message, sizeof message, "the screen in the window could not be set up: %s",
                   failure);
@@ -327,27 +261,14 @@ SetUpOutcome initWindowEntry(JNIEnv* env, jint width, jint height, jstring title
   return SetUpOutcome::done;
 }
 
-JNIEXPORT void JNICALL Java_Corvane_initWindow(JNIEnv* env, jclass, jint width, jint height,
-                                               jstring title, jint scaling) {
-  initWindowEntry(env, width, height, title, scaling, true);
-}
-
-JNIEXPORT jdouble JNICALL Java_Corvane_refreshRate(JNIEnv* env, jclass) {
-  const EntryGuard serialised;
-  if (serialised.refused(env)) {
+double refreshRateEntry(JNIEnv* env, DisplayState& state) {
+  if (notSetUp(env, state)) {
     return 0;
   }
-  if (notSetUp(env)) {
-    return 0;
-  }
-  return refreshRate();
+  return refreshRate(*state.platform);
 }
 
-JNIEXPORT void JNICALL Java_Corvane_setFrameRate(JNIEnv* env, jclass, jdouble framesPerSecond) {
-  const EntryGuard serialised;
-  if (serialised.refused(env)) {
-    return;
-  }
+void setFrameRateEntry(JNIEnv* env, DisplayState& state, jdouble framesPerSecond) {
   // Below one frame a minute a frame's wait would outlast any program's
   // patience, and its arithmetic the clocks' range.
   constexpr double slowestRate = 1.0 / 60;
@@ -361,17 +282,13 @@ JNIEXPORT void JNICALL Java_Corvane_setFrameRate(JNIEnv* env, jclass, jdouble fr
     throwJava(env, "java/lang/IllegalArgumentException", message);
     return;
   }
-  if (notSetUp(env)) {
+  if (notSetUp(env, state)) {
     return;
   }
-  setFrameRate(framesPerSecond);
+  setFrameRate(*state.platform, framesPerSecond);
 }
 
-JNIEXPORT void JNICALL Java_Corvane_setFrameLatency(JNIEnv* env, jclass, jint frames) {
-  const EntryGuard serialised;
-  if (serialised.refused(env)) {
-    return;
-  }
+void setFrameLatencyEntry(JNIEnv* env, DisplayState& state, jint frames) {
   if (frames != 1 && frames != 2) {
     char message[96];
     std::snprintf(message, sizeof message, "frame latency %d: must be 1 or 2 frames",
@@ -379,24 +296,110 @@ JNIEXPORT void JNICALL Java_Corvane_setFrameLatency(JNIEnv* env, jclass, jint fr
     throwJava(env, "java/lang/IllegalArgumentException", message);
     return;
   }
-  if (notSetUp(env)) {
+  if (notSetUp(env, state)) {
     return;
   }
-  setFrameLatency(frames);
+  setFrameLatency(*state.platform, frames);
+}
+
+jlong lastShownNanosEntry(JNIEnv* env, DisplayState& state) {
+  if (notSetUp(env, state)) {
+    return -1;
+  }
+  return lastShownNanos(*state.platform);
+}
+
+jlong lateFramesEntry(JNIEnv* env, DisplayState& state) {
+  if (notSetUp(env, state)) {
+    return 0;
+  }
+  return static_cast<jlong>(lateFrames(*state.platform));
+}
+
+// Corvane's exports: each runs on the one screen of the class, in its turn.
+namespace {
+
+// Runs `work` on Corvane's screen in its turn; `refused` when the call is
+// refused (an exception is then pending).
+template <typename Result, typename Work>
+Result onCorvaneScreen(JNIEnv* env, Result refused, Work work) {
+  const jlong handle = corvaneScreen(env);
+  if (handle == 0) {
+    return refused;
+  }
+  const ScreenCall call(env, handle);
+  if (call.state() == nullptr) {
+    return refused;
+  }
+  return work(*call.state());
+}
+
+}  // namespace
+
+JNIEXPORT void JNICALL Java_Corvane_initScreen(JNIEnv* env, jclass, jint width, jint height,
+                                               jstring title) {
+  onCorvaneScreen(env, 0, [&](DisplayState& state) {
+    initScreenEntry(env, state, width, height, title, true);
+    return 0;
+  });
+}
+
+JNIEXPORT void JNICALL Java_Corvane_pixelsToScreen(JNIEnv* env, jclass, jint, jint, jint width,
+                                                   jint height, jintArray pixels, jint offset,
+                                                   jint scansize) {
+  onCorvaneScreen(env, 0, [&](DisplayState& state) {
+    pixelsToScreenEntry(env, state, width, height, pixels, offset, scansize);
+    return 0;
+  });
+}
+
+JNIEXPORT void JNICALL Java_Corvane_releaseScreen(JNIEnv* env, jclass) {
+  char unrestored[unrestoredCapacity];
+  const bool complete = onCorvaneScreen(env, true, [&](DisplayState& state) {
+    return releaseScreenEntry(state, unrestored, sizeof unrestored);
+  });
+  if (!complete) {
+    char message[sizeof unrestored + 80];
+    std::snprintf(message, sizeof message,
+                  "the screen was released, but not everything could be restored: %s",
+                  unrestored);
+    throwJava(env, "java/lang/IllegalStateException", message);
+  }
+}
+
+JNIEXPORT void JNICALL Java_Corvane_initWindow(JNIEnv* env, jclass, jint width, jint height,
+                                               jstring title, jint scaling) {
+  onCorvaneScreen(env, 0, [&](DisplayState& state) {
+    initWindowEntry(env, state, width, height, title, scaling, true);
+    return 0;
+  });
+}
+
+JNIEXPORT jdouble JNICALL Java_Corvane_refreshRate(JNIEnv* env, jclass) {
+  return onCorvaneScreen(env, 0.0,
+                         [&](DisplayState& state) { return refreshRateEntry(env, state); });
+}
+
+JNIEXPORT void JNICALL Java_Corvane_setFrameRate(JNIEnv* env, jclass, jdouble framesPerSecond) {
+  onCorvaneScreen(env, 0, [&](DisplayState& state) {
+    setFrameRateEntry(env, state, framesPerSecond);
+    return 0;
+  });
+}
+
+JNIEXPORT void JNICALL Java_Corvane_setFrameLatency(JNIEnv* env, jclass, jint frames) {
+  onCorvaneScreen(env, 0, [&](DisplayState& state) {
+    setFrameLatencyEntry(env, state, frames);
+    return 0;
+  });
 }
 
 JNIEXPORT jlong JNICALL Java_Corvane_lastShownNanos(JNIEnv* env, jclass) {
-  const EntryGuard serialised;
-  if (serialised.refused(env) || notSetUp(env)) {
-    return -1;
-  }
-  return lastShownNanos();
+  return onCorvaneScreen(env, jlong{-1},
+                         [&](DisplayState& state) { return lastShownNanosEntry(env, state); });
 }
 
 JNIEXPORT jlong JNICALL Java_Corvane_lateFrames(JNIEnv* env, jclass) {
-  const EntryGuard serialised;
-  if (serialised.refused(env) || notSetUp(env)) {
-    return 0;
-  }
-  return static_cast<jlong>(lateFrames());
+  return onCorvaneScreen(env, jlong{0},
+                         [&](DisplayState& state) { return lateFramesEntry(env, state); });
 }

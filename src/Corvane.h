@@ -1,4 +1,4 @@
-// The library-wide display state and the core's internal operations.
+// A screen's state in the core, and the core's internal operations.
 #pragma once
 
 #include <cstddef>
@@ -16,10 +16,14 @@ struct DrawnArea {
   std::uint32_t left, top, width, height;
 };
 
+// One screen's state in the core: what it shows and what its buffers hold.
+// Each screen has its own, made with the screen and freed with it.
 struct DisplayState {
   // Colour depths tried at set-up, deepest first; 0 ends the list.
   static constexpr std::uint32_t depthPreference[4] = {32, 24, 16, 0};
 
+  // The platform's state of the same screen; set for the screen's life.
+  PlatformScreen* platform = nullptr;
   std::uint32_t modeWidth = 1024;
   std::uint32_t modeHeight = 768;
   // Index into depthPreference: the depth of the display mode once set up.
@@ -27,6 +31,8 @@ struct DisplayState {
   // Set once a window is taken over, and once the flip chain is ready.
   bool windowTakenOver = false;
   bool flipChainReady = false;
+  // Full screen (takeover), not a picture in a window.
+  bool fullScreen = false;
   // Memory of the back buffer while it is locked; null otherwise.
   std::uint8_t* lockedPixels = nullptr;
   std::int32_t lockedPitch = 0;
@@ -45,14 +51,12 @@ struct DisplayState {
   StoreTiming storeTiming;
 };
 
-// The one instance. Its initial values are static data: no code runs at load.
-extern DisplayState displayState;
-
-// The JNI entry points' work, shared by the exports of Corvane (which throw
-// every failure as an exception) and of org.corvane.internal.Natives (which
-// answer the outcomes the Java side acts on as values, so that it never
-// needs to read an exception's message). Each serialises itself with the
-// other entry points.
+// The JNI entry points' work on one screen, shared by the exports of
+// Corvane (which act on the one screen they make and throw every failure
+// as an exception) and of org.corvane.internal.Natives (which address a
+// screen by handle and answer the outcomes the Java side acts on as
+// values, so that it never needs to read an exception's message). The
+// caller holds the screen's turn (screens.h).
 
 // How a set-up ended.
 enum class SetUpOutcome {
@@ -62,49 +66,61 @@ enum class SetUpOutcome {
 };
 // initScreen and initWindow; with throwWhenNoWindow, a missing window is
 // thrown as IllegalStateException too.
-SetUpOutcome initScreenEntry(JNIEnv* env, jint width, jint height, jstring title,
-                             bool throwWhenNoWindow);
-SetUpOutcome initWindowEntry(JNIEnv* env, jint width, jint height, jstring title, jint scaling,
-                             bool throwWhenNoWindow);
+SetUpOutcome initScreenEntry(JNIEnv* env, DisplayState& state, jint width, jint height,
+                             jstring title, bool throwWhenNoWindow);
+SetUpOutcome initWindowEntry(JNIEnv* env, DisplayState& state, jint width, jint height,
+                             jstring title, jint scaling, bool throwWhenNoWindow);
+void pixelsToScreenEntry(JNIEnv* env, DisplayState& state, jint width, jint height,
+                         jintArray pixels, jint offset, jint scansize);
 // releaseScreen: false when something could not be given back, `unrestored`
 // then naming what, as printable ASCII (other bytes spelled \xNN). True when
-// everything was, when nothing was set up, and when the call was refused
-// (an exception is then pending).
+// everything was, and when nothing was set up. Afterwards the screen is as
+// when it was made.
 constexpr std::size_t unrestoredCapacity = 1600;
-bool releaseScreenEntry(JNIEnv* env, char* unrestored, std::size_t capacity);
+bool releaseScreenEntry(DisplayState& state, char* unrestored, std::size_t capacity);
+double refreshRateEntry(JNIEnv* env, DisplayState& state);
+void setFrameRateEntry(JNIEnv* env, DisplayState& state, jdouble framesPerSecond);
+void setFrameLatencyEntry(JNIEnv* env, DisplayState& state, jint frames);
+jlong lastShownNanosEntry(JNIEnv* env, DisplayState& state);
+jlong lateFramesEntry(JNIEnv* env, DisplayState& state);
+
+// Throws a new exception of the class `className` (a JNI class name).
+void throwJava(JNIEnv* env, const char* className, const char* message);
 
 // frame/
 // Locks the back buffer into lockedPixels and lockedPitch, ending the
 // process with report 565 when the platform cannot hand it out.
-void lockFrameBuffer();
+void lockFrameBuffer(DisplayState& state);
 // Shows the locked back buffer and nulls lockedPixels.
-void presentLockedFrame();
+void presentLockedFrame(DisplayState& state);
 // Gives the locked back buffer back unshown and nulls lockedPixels.
-void abandonLockedFrame();
+void abandonLockedFrame(DisplayState& state);
 // Sets every pixel of the locked back buffer to zero (black).
-void clearLockedBuffer();
+void clearLockedBuffer(const DisplayState& state);
 // Clears both buffers of a new flip chain: the screen shows black.
-void clearFlipChain();
+void clearFlipChain(DisplayState& state);
 // Makes every pixel of the locked back buffer outside the centred frame of
 // width x height black, clearing only what the buffer's last frame drew
 // there (everything when that is unknown), and records the new frame's
 // rectangle for the buffer.
-void clearAroundFrame(std::int32_t width, std::int32_t height);
-void blitFrame(const std::uint32_t* source, std::int32_t width, std::int32_t height,
-               std::int32_t scansize);
+void clearAroundFrame(DisplayState& state, std::int32_t width, std::int32_t height);
+void blitFrame(DisplayState& state, const std::uint32_t* source, std::int32_t width,
+               std::int32_t height, std::int32_t scansize);
 
 // screen/
-void chooseDisplayMode(std::int32_t requestedWidth, std::int32_t requestedHeight);
+void chooseDisplayMode(DisplayState& state, std::int32_t requestedWidth,
+                       std::int32_t requestedHeight);
 // Enters full screen through the platform at the selected mode, searching
 // the depth from depthCursor, and clears the new flip chain; ends the
 // process with the failed step's report.
-void setUpFullScreen();
+void setUpFullScreen(DisplayState& state);
 // Shows a picture of width x height in the found window through the
 // platform, at the desktop's depth, and clears its buffers. Returns null on
 // success, else what failed (the platform has then made nothing).
-const char* setUpWindow(std::uint32_t width, std::uint32_t height, Scaling scaling);
+const char* setUpWindow(DisplayState& state, std::uint32_t width, std::uint32_t height,
+                        Scaling scaling);
 
 // report/
 // Formats the report of a failure with its fixed number and ends the
 // process with it. Never returns.
-[[noreturn]] void fatalError(std::int32_t number, const char* message);
+[[noreturn]] void fatalError(DisplayState& state, std::int32_t number, const char* message);

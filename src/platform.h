@@ -3,13 +3,41 @@
 // the frame blit and the report texts) calls nothing else of a platform; a
 // build links exactly one implementation (platform/windows, platform/x11).
 //
-// The core serialises every call: no two of these run at the same time,
-// and all of them run on the thread of a JNI call. A platform may keep
-// state of its own between them.
+// A program may have several screens at once. Each is a PlatformScreen of
+// the platform's own making, and every operation acts on the one it is
+// given. The core serialises the calls on one screen (no two of them run
+// at the same time, interruptWaits excepted), all on threads of JNI calls;
+// calls on different screens may run at the same time on different threads.
+// What a platform shares between screens (a display connection's hooks, a
+// process-wide claim of the display) it guards itself.
 #pragma once
 
 #include <cstddef>
 #include <cstdint>
+
+// One screen's platform state, whatever the platform keeps between calls.
+struct PlatformScreen;
+
+// A new screen's state, with nothing taken over or made yet; null when it
+// cannot be had (out of memory).
+PlatformScreen* createPlatformScreen();
+
+// Frees a screen's state. Called once, with nothing of it set up (never set
+// up, or after releaseScreen), and with no other call on it running.
+void destroyPlatformScreen(PlatformScreen* screen);
+
+// Whether a platform's full-screen mode is one per process (DirectDraw's
+// exclusive mode): the core then refuses a second full-screen screen while
+// one is set up. Elsewhere each screen's full screen covers its own monitor.
+bool fullScreenIsExclusive();
+
+// May be called from any thread at any time while the screen exists, also
+// while another thread is inside a call on it: a wait of presentFrame for a
+// frame's turn or for the display ends within a few milliseconds, and so
+// does every later one (its frame is shown at once or dropped), until the
+// screen is released. Closing a screen uses it so that it never waits
+// behind a frame.
+void interruptWaits(PlatformScreen& screen);
 
 // Finds the top-level window titled exactly `title` and takes it over.
 //
@@ -29,7 +57,7 @@
 //
 // Returns false, having changed nothing, when no window bears the title
 // (a platform that cannot reach a desktop at all has no windows).
-bool takeOverWindow(const char* title);
+bool takeOverWindow(PlatformScreen& screen, const char* title);
 
 // Finds the top-level window titled exactly `title`, by the rules of
 // takeOverWindow, and records it as the screen's window without changing
@@ -37,7 +65,7 @@ bool takeOverWindow(const char* title);
 // painting and place stay as they are, and its keys and clicks still reach
 // its own program. Returns false, having changed nothing, when no window
 // bears the title.
-bool findWindow(const char* title);
+bool findWindow(PlatformScreen& screen, const char* title);
 
 // How a picture fills a window's client area. Sampling is always nearest
 // neighbour, so whole multiples are exact copies.
@@ -75,7 +103,7 @@ struct InWindow {
 // be among them. On failure the step that failed is returned and nothing
 // made stays made: the core then calls releaseScreen and reports the step
 // to the caller. The buffers' content is undefined: the core clears both.
-InWindow initWindowed(std::uint32_t width, std::uint32_t height, Scaling scaling,
+InWindow initWindowed(PlatformScreen& screen, std::uint32_t width, std::uint32_t height, Scaling scaling,
                       const std::uint32_t* depths);
 
 // The set-up steps that can fail, in the order they run.
@@ -104,7 +132,7 @@ struct FullScreen {
 // step's report; nothing made so far needs to be released. Called once,
 // after takeOverWindow succeeded. The buffers' content is undefined: the
 // core clears both through lockBackBuffer and presentFrame.
-FullScreen initFullScreen(std::uint32_t width, std::uint32_t height, const std::uint32_t* depths,
+FullScreen initFullScreen(PlatformScreen& screen, std::uint32_t width, std::uint32_t height, const std::uint32_t* depths,
                           std::size_t first);
 
 // The back buffer's memory while it is locked. Rows are `pitch` bytes
@@ -124,28 +152,29 @@ struct LockedBuffer {
 // the display is held elsewhere: lockBackBuffer returns only once it holds
 // the buffer. Returns false only on a failure that waiting cannot mend;
 // the core then ends the process with its report.
-bool lockBackBuffer(LockedBuffer& locked);
+bool lockBackBuffer(PlatformScreen& screen, LockedBuffer& locked);
 
 // Gives the locked back buffer back and shows it: the back buffer becomes
 // the front one, at the display's next refresh where the platform can wait
 // for it. Returns true when the buffers were swapped, so that the next lock
 // hands out the other one; false when that is unknown.
-bool presentFrame();
+bool presentFrame(PlatformScreen& screen);
 
 // Gives the locked back buffer back without showing it.
-void unlockBackBuffer();
+void unlockBackBuffer(PlatformScreen& screen);
 
 // Shows the report `text` under `caption` to the user, over whatever the
-// screen shows, with the mouse cursor visible again; waits until the user
+// screen shows (`screen`, null when the report concerns none), with the
+// mouse cursor visible again; waits until the user
 // dismisses it (where there is a user), then ends the process at once with
 // exit code 1, releasing nothing first. Never returns.
-[[noreturn]] void endWithReport(const char* text, const char* caption);
+[[noreturn]] void endWithReport(PlatformScreen* screen, const char* text, const char* caption);
 
 // The refresh rate, in Hz, of the display the screen shows on now (the
 // monitor of the screen's window): the rate of the display mode in force,
 // else as measured from the frames shown, else 0 when it cannot be known.
 // Follows changes of mode and monitor. Called only while a screen is set up.
-double refreshRate();
+double refreshRate(PlatformScreen& screen);
 
 // Shows at most `framesPerSecond` frames a second from the next frame on:
 // presentFrame then waits, without spinning, until its frame's turn, each
@@ -153,7 +182,7 @@ double refreshRate();
 // allow (dueRefresh of frame/pacing.h). 0 shows every frame at the next refresh. The core
 // passes only finite rates >= 0. Called only while a screen is set up; a
 // new screen starts at 0.
-void setFrameRate(double framesPerSecond);
+void setFrameRate(PlatformScreen& screen, double framesPerSecond);
 
 // How many frames may be on their way to the screen when presentFrame
 // returns. 1: presentFrame returns once its frame is on the screen (at the
@@ -162,32 +191,32 @@ void setFrameRate(double framesPerSecond);
 // behind the one being shown, for programs whose drawing takes most of a
 // refresh. The core passes only 1 or 2. Called only while a screen is set
 // up; a new screen starts at 1.
-void setFrameLatency(int frames);
+void setFrameLatency(PlatformScreen& screen, int frames);
 
 // When the newest frame reached the screen: the refresh's instant, in
 // nanoseconds of the monotonic clock that Java's System.nanoTime() reads
 // (CLOCK_MONOTONIC on Linux, QueryPerformanceCounter on Windows); -1 while
 // no frame's time is known. Called only while a screen is set up.
-std::int64_t lastShownNanos();
+std::int64_t lastShownNanos(PlatformScreen& screen);
 
 // How many frames since the screen was set up were shown one refresh or
 // more after the refresh they were due at (the next refresh after they
 // were given, or their turn at the program's rate). Never goes back while
 // the screen is set up. Called only while a screen is set up.
-std::uint64_t lateFrames();
+std::uint64_t lateFrames(PlatformScreen& screen);
 
 // Gives back everything the takeover and full screen took, as far as the
 // platform can (of a screen in a window: the window's own painting, and
 // everything made for the screen): the display as it was (its mode, on a platform that changed
 // it), the window's title, frame, background, procedure, geometry and the
 // cursor over it as they were before the takeover, the window redrawn; and
-// releases everything the platform made (the flip chain, its objects, its
-// own connection). Afterwards the platform is as it was before the first
-// takeOverWindow, so a takeover can follow again.
+// releases everything the platform made for the screen (the flip chain, its
+// objects, its own connection). Afterwards the screen is as it was when
+// created, so a takeover can follow again; other screens are untouched.
 //
 // Called only after takeOverWindow or findWindow succeeded, with no buffer
 // locked. Never ends the process: what cannot be restored is skipped,
 // everything else is still released, and the return value is false with `unrestored` (a
 // zero-terminated text of at most capacity - 1 bytes) naming what was not
 // restored, "; " between items. True when everything was.
-bool releaseScreen(char* unrestored, std::size_t capacity);
+bool releaseScreen(PlatformScreen& screen, char* unrestored, std::size_t capacity);

@@ -6,22 +6,21 @@
 
 namespace {
 
-void forgetDrawnAreas() {
-  for (DrawnArea& area : displayState.drawnArea) {
+void forgetDrawnAreas(DisplayState& state) {
+  for (DrawnArea& area : state.drawnArea) {
     area.known = false;
   }
 }
 
 }  // namespace
 
-void lockFrameBuffer() {
-  DisplayState& state = displayState;
+void lockFrameBuffer(DisplayState& state) {
   LockedBuffer locked{};
-  if (!lockBackBuffer(locked)) {
-    fatalError(565, "Couldn't lock surface");
+  if (!lockBackBuffer(*state.platform, locked)) {
+    fatalError(state, 565, "Couldn't lock surface");
   }
   if (locked.contentLost) {
-    forgetDrawnAreas();
+    forgetDrawnAreas(state);
   }
   state.lockedPixels = locked.pixels;
   state.lockedPitch = locked.pitch;
@@ -29,24 +28,22 @@ void lockFrameBuffer() {
   state.lockedHeight = locked.height;
 }
 
-void presentLockedFrame() {
-  DisplayState& state = displayState;
-  if (presentFrame()) {
+void presentLockedFrame(DisplayState& state) {
+  if (presentFrame(*state.platform)) {
     state.backBufferIndex ^= 1;
   } else {
     // Whether the buffers were swapped is unknown: so is what each holds.
-    forgetDrawnAreas();
+    forgetDrawnAreas(state);
   }
   state.lockedPixels = nullptr;
 }
 
-void abandonLockedFrame() {
-  unlockBackBuffer();
-  displayState.lockedPixels = nullptr;
+void abandonLockedFrame(DisplayState& state) {
+  unlockBackBuffer(*state.platform);
+  state.lockedPixels = nullptr;
 }
 
-void clearLockedBuffer() {
-  const DisplayState& state = displayState;
+void clearLockedBuffer(const DisplayState& state) {
   const std::size_t bytesPerPixel = DisplayState::depthPreference[state.depthCursor] / 8;
   const std::size_t rowBytes = std::size_t{state.lockedWidth} * bytesPerPixel;
   for (std::uint32_t row = 0; row < state.lockedHeight; ++row) {
@@ -55,12 +52,12 @@ void clearLockedBuffer() {
   }
 }
 
-void clearFlipChain() {
+void clearFlipChain(DisplayState& state) {
   // Clear the back buffer, flip, and clear the other one: both end black.
   for (int pass = 0; pass < 2; ++pass) {
-    lockFrameBuffer();
-    clearLockedBuffer();
-    displayState.drawnArea[displayState.backBufferIndex] = DrawnArea{true, 0, 0, 0, 0};
-    presentLockedFrame();
+    lockFrameBuffer(state);
+    clearLockedBuffer(state);
+    state.drawnArea[state.backBufferIndex] = DrawnArea{true, 0, 0, 0, 0};
+    presentLockedFrame(state);
   }
 }

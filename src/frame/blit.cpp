@@ -36,9 +36,8 @@ void writeRows(const std::uint32_t* source, std::int32_t width, std::int32_t hei
 
 }  // namespace
 
-void blitFrame(const std::uint32_t* source, std::int32_t width, std::int32_t height,
-               std::int32_t scansize) {
-  DisplayState& state = displayState;
+void blitFrame(DisplayState& state, const std::uint32_t* source, std::int32_t width,
+               std::int32_t height, std::int32_t scansize) {
   const std::uint32_t depth = DisplayState::depthPreference[state.depthCursor];
   if (height <= 0) {
     return;

@@ -7,8 +7,8 @@ namespace {
 
 // Zeroes the columns [left, right) of the rows [top, bottom) of the locked
 // back buffer.
-void clearRect(std::uint32_t left, std::uint32_t top, std::uint32_t right, std::uint32_t bottom) {
-  const DisplayState& state = displayState;
+void clearRect(const DisplayState& state, std::uint32_t left, std::uint32_t top,
+               std::uint32_t right, std::uint32_t bottom) {
   if (left >= right || top >= bottom) {
     return;
   }
@@ -23,8 +23,7 @@ void clearRect(std::uint32_t left, std::uint32_t top, std::uint32_t right, std::
 
 }  // namespace
 
-void clearAroundFrame(std::int32_t width, std::int32_t height) {
-  DisplayState& state = displayState;
+void clearAroundFrame(DisplayState& state, std::int32_t width, std::int32_t height) {
   // The frame's rectangle, centred as blitFrame places it.
   DrawnArea frame{};
   frame.known = true;
@@ -35,7 +34,7 @@ void clearAroundFrame(std::int32_t width, std::int32_t height) {
 
   DrawnArea& last = state.drawnArea[state.backBufferIndex];
   if (!last.known) {
-    clearLockedBuffer();
+    clearLockedBuffer(state);
   } else {
     // Black already lies outside the last frame: clear what of the last
     // frame the new one does not cover. Its rows above and below the new
@@ -47,12 +46,12 @@ void clearAroundFrame(std::int32_t width, std::int32_t height) {
     const std::uint32_t sharedTop = std::max(last.top, frame.top);
     const std::uint32_t sharedBottom = std::min(bottom, frameBottom);
     if (sharedTop >= sharedBottom) {
-      clearRect(last.left, last.top, right, bottom);
+      clearRect(state, last.left, last.top, right, bottom);
     } else {
-      clearRect(last.left, last.top, right, sharedTop);
-      clearRect(last.left, sharedBottom, right, bottom);
-      clearRect(last.left, sharedTop, std::min(right, frame.left), sharedBottom);
-      clearRect(std::max(last.left, frameRight), sharedTop, right, sharedBottom);
+      clearRect(state, last.left, last.top, right, sharedTop);
+      clearRect(state, last.left, sharedBottom, right, bottom);
+      clearRect(state, last.left, sharedTop, std::min(right, frame.left), sharedBottom);
+      clearRect(state, std::max(last.left, frameRight), sharedTop, right, sharedBottom);
     }
   }
   last = frame;

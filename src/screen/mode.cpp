@@ -11,11 +11,12 @@ constexpr Mode modeLadder[] = {{320, 200}, {320, 240}, {320, 400}, {512, 384},
                                {640, 400}, {640, 480}, {800, 600}};
 }  // namespace
 
-void chooseDisplayMode(std::int32_t requestedWidth, std::int32_t requestedHeight) {
+void chooseDisplayMode(DisplayState& state, std::int32_t requestedWidth,
+                       std::int32_t requestedHeight) {
   for (const Mode& mode : modeLadder) {
     if (mode.width >= requestedWidth && mode.height >= requestedHeight) {
-      displayState.modeWidth = static_cast<std::uint32_t>(mode.width);
-      displayState.modeHeight = static_cast<std::uint32_t>(mode.height);
+      state.modeWidth = static_cast<std::uint32_t>(mode.width);
+      state.modeHeight = static_cast<std::uint32_t>(mode.height);
       return;
     }
   }

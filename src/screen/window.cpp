@@ -1,8 +1,8 @@
 #include "Corvane.h"
 
-const char* setUpWindow(std::uint32_t width, std::uint32_t height, Scaling scaling) {
-  DisplayState& state = displayState;
-  const InWindow result = initWindowed(width, height, scaling, DisplayState::depthPreference);
+const char* setUpWindow(DisplayState& state, std::uint32_t width, std::uint32_t height,
+                        Scaling scaling) {
+  const InWindow result = initWindowed(*state.platform, width, height, scaling, DisplayState::depthPreference);
   switch (result.failed) {
     case WindowStep::done:
       break;
@@ -18,6 +18,6 @@ const char* setUpWindow(std::uint32_t width, std::uint32_t height, Scaling scali
   state.modeHeight = height;
   state.depthCursor = result.depthIndex;
   state.flipChainReady = true;
-  clearFlipChain();
+  clearFlipChain(state);
   return nullptr;
 }

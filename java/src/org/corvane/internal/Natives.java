@@ -1,9 +1,13 @@
 package org.corvane.internal;
 
 /**
- * The native entry points of CorvaneNative for {@link org.corvane.Screen}: the same as those of
- * the class {@code Corvane}, bound to the library's exports for this class. The package is not
- * exported from the module; programs use {@code org.corvane}.
+ * The native entry points of CorvaneNative for {@link org.corvane.Screen}. Unlike those of the
+ * class {@code Corvane}, which act on the one screen they make, these address a screen by the
+ * handle {@link #newScreen} gave, so that a program may have several at once. A handle is never
+ * reused: a call with the handle of a closed screen throws {@link IllegalStateException} ("the
+ * screen is closed") and reaches no other screen. Calls on one screen take turns in the order they
+ * came; calls on different screens run side by side. The package is not exported from the module;
+ * programs use {@code org.corvane}.
  */
 public final class Natives {
   static {
@@ -13,31 +17,43 @@ public final class Natives {
   private Natives() {}
 
   /**
+   * Makes a screen with nothing set up.
+   *
+   * @return its handle
+   */
+  public static native long newScreen();
+
+  /**
    * Takes over the top-level window titled {@code title} and enters full-screen mode.
    *
+   * @param screen the screen's handle
    * @param width the widest frame the program will show, in pixels
    * @param height the tallest frame the program will show, in pixels
    * @param title the exact title of the window to take over
    * @return false, having changed nothing, when no top-level window bears the title; true once the
    *     screen is set up
+   * @throws IllegalStateException where full screen is one per process (Windows) and another
+   *     screen holds it; the message names that screen's window
    */
-  public static native boolean initScreen(int width, int height, String title);
+  public static native boolean initScreen(long screen, int width, int height, String title);
 
   /**
-   * Leaves full screen and gives the display and the window back.
+   * Closes the screen: a call on it that waits for the display stops waiting, the display and the
+   * window are given back, and the handle is no longer valid. Closing a closed screen does
+   * nothing.
    *
+   * @param screen the screen's handle
    * @return null when everything was given back (or nothing was set up), else what could not be
-   *     restored, the screen being released all the same
+   *     restored, the screen being closed all the same
    * @throws IllegalStateException if called from inside another call of the library on the same
-   *     thread (nothing is released)
+   *     thread (nothing is closed)
    */
-  public static native String releaseScreen();
+  public static native String closeScreen(long screen);
 
   /**
    * Shows one frame, centred on the screen.
    *
-   * @param x not used
-   * @param y not used
+   * @param screen the screen's handle
    * @param width pixels per row
    * @param height rows
    * @param pixels the frame's ARGB pixels
@@ -45,12 +61,13 @@ public final class Natives {
    * @param scansize the distance in elements from the start of one row to the start of the next
    */
   public static native void pixelsToScreen(
-      int x, int y, int width, int height, int[] pixels, int offset, int scansize);
+      long screen, int width, int height, int[] pixels, int offset, int scansize);
 
   /**
    * Shows the frames in the client area of the window titled {@code title}, without taking it
    * over.
    *
+   * @param screen the screen's handle
    * @param width the picture's width in pixels
    * @param height the picture's height in pixels
    * @param title the exact title of the window
@@ -58,43 +75,50 @@ public final class Natives {
    * @return false, having changed nothing, when no top-level window bears the title; true once the
    *     screen is set up
    */
-  public static native boolean initWindow(int width, int height, String title, int scaling);
+  public static native boolean initWindow(
+      long screen, int width, int height, String title, int scaling);
 
   /**
-   * The refresh rate of the display the screen shows on.
+   * The refresh rate of the screen's display in Hz, or 0 when it cannot be known.
    *
-   * @return the refresh rate in Hz, or 0 when it cannot be known
+   * @param screen the screen's handle
+   * @return the rate
    */
-  public static native double refreshRate();
+  public static native double refreshRate(long screen);
 
   /**
-   * Shows at most {@code framesPerSecond} frames a second; 0 for every refresh.
+   * Shows at most {@code framesPerSecond} frames a second (0: every refresh).
    *
-   * @param framesPerSecond the most frames a second, or 0
+   * @param screen the screen's handle
+   * @param framesPerSecond the rate
    */
-  public static native void setFrameRate(double framesPerSecond);
+  public static native void setFrameRate(long screen, double framesPerSecond);
 
   /**
-   * How many frames may be on their way to the screen when {@link #pixelsToScreen} returns.
+   * How many frames may be on their way to the screen when a frame's call returns: 1 or 2.
    *
+   * @param screen the screen's handle
    * @param frames 1 or 2
    */
-  public static native void setFrameLatency(int frames);
+  public static native void setFrameLatency(long screen, int frames);
 
   /**
-   * When the newest frame reached the screen, on {@link System#nanoTime()}'s clock.
+   * When the newest frame reached the screen, on {@code System.nanoTime()}'s clock; -1 when not
+   * known.
    *
-   * @return the instant in nanoseconds, or -1 when it cannot be known
+   * @param screen the screen's handle
+   * @return the instant in nanoseconds, or -1
    */
-  public static native long lastShownNanos();
+  public static native long lastShownNanos(long screen);
 
   /**
-   * How many frames were shown one refresh or more after the refresh they were due at.
+   * How many frames were shown a refresh or more after the refresh they were due at.
    *
-   * @return the late frames since the screen was set up
+   * @param screen the screen's handle
+   * @return the late frames so far
    */
-  public static native long lateFrames();
+  public static native long lateFrames(long screen);
 
-  /** Makes sure the native library is loaded (the class's initialiser does it). */
+  /** Does nothing: calling it loads the library, as the class's initialisation does. */
   public static void ensureLoaded() {}
 }

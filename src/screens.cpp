@@ -1,0 +1,200 @@
+#include "screens.h"
+
+#include <cstring>
+#include <new>
+
+#include "sync.h"
+
+struct ScreenEntry {
+  jlong handle = 0;
+  DisplayState state;
+  // Calls take the screen in turns, in the order they came.
+  FairLock turn;
+  // Guarded by the registry's lock: the calls and closings that hold the
+  // entry, and whether it is closing (then out of the list, freed once no
+  // one holds it).
+  int users = 0;
+  bool closing = false;
+  ScreenEntry* next = nullptr;
+};
+
+namespace {
+
+// Guards the list of screens, the handles and the full-screen claim; held
+// only for a few instructions, never while a screen's call runs.
+Mutex registryLock;
+ScreenEntry* firstEntry = nullptr;
+jlong lastHandle = 0;
+jlong corvaneHandle = 0;
+const DisplayState* fullScreenHolder = nullptr;
+char fullScreenTitle[sizeof DisplayState::targetTitle]{};
+
+// Whether this thread is inside a call already.
+thread_local bool insideCall = false;
+
+ScreenEntry* findEntry(jlong handle) {
+  for (ScreenEntry* entry = firstEntry; entry != nullptr; entry = entry->next) {
+    if (entry->handle == handle) return entry;
+  }
+  return nullptr;
+}
+
+void unlinkEntry(const ScreenEntry* gone) {
+  for (ScreenEntry** link = &firstEntry; *link != nullptr; link = &(*link)->next) {
+    if (*link == gone) {
+      *link = gone->next;
+      return;
+    }
+  }
+}
+
+// Made and listed under the registry's lock; null when out of memory.
+ScreenEntry* makeEntry() {
+  auto* entry = new (std::nothrow) ScreenEntry;
+  if (entry == nullptr) return nullptr;
+  entry->state.platform = createPlatformScreen();
+  if (entry->state.platform == nullptr) {
+    delete entry;
+    return nullptr;
+  }
+  entry->handle = ++lastHandle;
+  entry->next = firstEntry;
+  firstEntry = entry;
+  return entry;
+}
+
+void dropUse(ScreenEntry* entry) {
+  bool free = false;
+  {
+    const MutexGuard guard(registryLock);
+    free = --entry->users == 0 && entry->closing;
+  }
+  if (free) {
+    destroyPlatformScreen(entry->state.platform);
+    delete entry;
+  }
+}
+
+void throwClosed(JNIEnv* env) {
+  throwJava(env, "java/lang/IllegalStateException", "the screen is closed");
+}
+
+bool refusedInside(JNIEnv* env) {
+  if (insideCall) {
+    throwJava(env, "java/lang/IllegalStateException",
+              "called from inside another call of the library on the same thread");
+  }
+  return insideCall;
+}
+
+}  // namespace
+
+jlong newScreen(JNIEnv* env) {
+  ScreenEntry* entry = nullptr;
+  {
+    const MutexGuard guard(registryLock);
+    entry = makeEntry();
+  }
+  if (entry == nullptr) {
+    throwJava(env, "java/lang/OutOfMemoryError", "no memory for a screen");
+    return 0;
+  }
+  return entry->handle;
+}
+
+jlong corvaneScreen(JNIEnv* env) {
+  {
+    const MutexGuard guard(registryLock);
+    if (corvaneHandle == 0) {
+      const ScreenEntry* entry = makeEntry();
+      corvaneHandle = entry != nullptr ? entry->handle : 0;
+    }
+    if (corvaneHandle != 0) return corvaneHandle;
+  }
+  throwJava(env, "java/lang/OutOfMemoryError", "no memory for a screen");
+  return 0;
+}
+
+ScreenCall::ScreenCall(JNIEnv* env, jlong handle) {
+  if (refusedInside(env)) return;
+  {
+    const MutexGuard guard(registryLock);
+    ScreenEntry* entry = findEntry(handle);
+    if (entry != nullptr && !entry->closing) {
+      ++entry->users;
+      entry_ = entry;
+    }
+  }
+  if (entry_ == nullptr) {
+    throwClosed(env);
+    return;
+  }
+  entry_->turn.lock();
+  turnHeld_ = true;
+  insideCall = true;
+  bool closing = false;
+  {
+    const MutexGuard guard(registryLock);
+    closing = entry_->closing;
+  }
+  if (closing) {
+    // Closed while this call waited for its turn.
+    throwClosed(env);
+    insideCall = false;
+    entry_->turn.unlock();
+    turnHeld_ = false;
+    dropUse(entry_);
+    entry_ = nullptr;
+  }
+}
+
+ScreenCall::~ScreenCall() {
+  if (entry_ == nullptr) return;
+  insideCall = false;
+  entry_->turn.unlock();
+  dropUse(entry_);
+}
+
+DisplayState* ScreenCall::state() const { return entry_ != nullptr ? &entry_->state : nullptr; }
+
+bool closeScreen(JNIEnv* env, jlong handle, char* unrestored, std::size_t capacity) {
+  unrestored[0] = '\0';
+  if (refusedInside(env)) return true;
+  ScreenEntry* entry = nullptr;
+  {
+    const MutexGuard guard(registryLock);
+    entry = findEntry(handle);
+    if (entry == nullptr || entry->closing || handle == corvaneHandle) return true;
+    entry->closing = true;
+    unlinkEntry(entry);
+    ++entry->users;
+  }
+  // A frame that waits for its turn or for the display gives up the screen
+  // at once; calls after it find the screen closed.
+  interruptWaits(*entry->state.platform);
+  entry->turn.lock();
+  insideCall = true;
+  const bool complete = releaseScreenEntry(entry->state, unrestored, capacity);
+  insideCall = false;
+  entry->turn.unlock();
+  dropUse(entry);
+  return complete;
+}
+
+bool claimFullScreen(DisplayState& state, char* holderTitle, std::size_t capacity) {
+  if (!fullScreenIsExclusive()) return true;
+  const MutexGuard guard(registryLock);
+  if (fullScreenHolder != nullptr && fullScreenHolder != &state) {
+    std::strncpy(holderTitle, fullScreenTitle, capacity - 1);
+    holderTitle[capacity - 1] = '\0';
+    return false;
+  }
+  fullScreenHolder = &state;
+  std::memcpy(fullScreenTitle, state.targetTitle, sizeof fullScreenTitle);
+  return true;
+}
+
+void dropFullScreenClaim(const DisplayState& state) {
+  const MutexGuard guard(registryLock);
+  if (fullScreenHolder == &state) fullScreenHolder = nullptr;
+}

@@ -1,0 +1,57 @@
+// The process's screens, addressed by handle. A handle is never reused, so
+// a call with a closed screen's handle reaches no other screen. Calls on
+// one screen take turns in the order they came; calls on different screens
+// run side by side.
+#pragma once
+
+#include <cstddef>
+
+#include <jni.h>
+
+#include "Corvane.h"
+
+struct ScreenEntry;
+
+// Makes a screen with nothing set up and answers its handle; 0, with an
+// OutOfMemoryError pending, when it cannot be made.
+jlong newScreen(JNIEnv* env);
+
+// A call on the screen `handle`: holds its turn, and keeps the screen, for
+// the call's length. state() is null when the call is refused, with an
+// IllegalStateException pending: the screen is closed (or never was), or
+// the call came from inside another call of the library on this thread (a
+// window procedure run by a message that set-up sends would wait on itself).
+class ScreenCall {
+ public:
+  ScreenCall(JNIEnv* env, jlong handle);
+  ~ScreenCall();
+  ScreenCall(const ScreenCall&) = delete;
+  ScreenCall& operator=(const ScreenCall&) = delete;
+  DisplayState* state() const;
+
+ private:
+  ScreenEntry* entry_ = nullptr;
+  bool turnHeld_ = false;
+};
+
+// Closes the screen `handle`: no call from now on reaches it, a call on it
+// that waits for the display stops waiting, and once that call has
+// returned the screen is released (releaseScreenEntry) and then freed. True
+// when everything was given back, also when the screen is closed already
+// or the call is refused (an exception is then pending).
+bool closeScreen(JNIEnv* env, jlong handle, char* unrestored, std::size_t capacity);
+
+// Releases the screen `handle` as closeScreen does, but keeps it for a
+// next set-up. For Corvane's exports, whose one screen lives on.
+bool releaseKeptScreen(JNIEnv* env, jlong handle, char* unrestored, std::size_t capacity);
+
+// The handle of the screen that Corvane's exports act on, made at the first
+// call that asks for it (0, with an OutOfMemoryError pending, when it cannot
+// be made). It lives until the process ends.
+jlong corvaneScreen(JNIEnv* env);
+
+// Where full screen is one per process: claims it for `state`'s screen, or
+// answers false with the title of the window whose screen holds it. Dropped
+// when that screen is released.
+bool claimFullScreen(DisplayState& state, char* holderTitle, std::size_t capacity);
+void dropFullScreenClaim(const DisplayState& state);
