@@ -19,7 +19,12 @@ public final class LoaderProbe {
     }
     System.out.println("loaded " + NativeLoader.loadedFrom());
     try {
-      Natives.pixelsToScreen(0, 0, 1, 1, new int[1], 0, 1);
+      long screen = Natives.newScreen();
+      try {
+        Natives.pixelsToScreen(screen, 1, 1, new int[1], 0, 1);
+      } finally {
+        Natives.closeScreen(screen);
+      }
       System.out.println("no answer: a frame before set-up was accepted");
     } catch (IllegalStateException expected) {
       System.out.println("answers " + expected.getMessage());

@@ -4,17 +4,21 @@ import static org.junit.jupiter.api.Assertions.assertTrue;
 
 import java.lang.reflect.Method;
 import java.lang.reflect.Modifier;
+import java.util.ArrayList;
 import java.util.Arrays;
+import java.util.List;
 import java.util.Map;
 import java.util.TreeMap;
 import org.junit.jupiter.api.Test;
 
 /**
- * The module's natives class declares exactly the natives of Corvane, with the same parameters:
- * the library exports each under both names, and a native missing from one class would leave
- * Screen or a class-path program without it. Where Corvane's throws an outcome that Screen acts
- * on, the module's answers it instead: a set-up answers whether a window bore the title, and the
- * release what it could not give back. Reflection only: neither class is initialised.
+ * The module's natives class declares each native of Corvane, addressing a screen by handle: the
+ * same name and parameters after a leading {@code long} (the frame without the unused x and y),
+ * and the release as {@code closeScreen}; and {@code newScreen}, which makes a handle. A native
+ * missing from one class would leave Screen or a class-path program without it. Where Corvane's
+ * throws an outcome that Screen acts on, the module's answers it instead: a set-up answers whether
+ * a window bore the title, and the close what it could not give back. Reflection only: neither
+ * class is initialised.
  */
 class NativesTest {
   static Map<String, Method> natives(String className) throws ClassNotFoundException {
@@ -30,18 +34,29 @@ class NativesTest {
   }
 
   @Test
-  void theModuleDeclaresTheNativesOfCorvane() throws Exception {
+  void theModuleDeclaresTheNativesOfCorvanePerScreen() throws Exception {
     Map<String, Method> corvane = natives("Corvane");
     Map<String, Method> module = natives("org.corvane.internal.Natives");
     assertFalse(corvane.isEmpty());
-    assertEquals(corvane.keySet(), module.keySet());
     Map<String, Class<?>> answers =
-        Map.of("initScreen", boolean.class, "initWindow", boolean.class, "releaseScreen",
+        Map.of("initScreen", boolean.class, "initWindow", boolean.class, "closeScreen",
             String.class);
-    for (Map.Entry<String, Method> entry : corvane.entrySet()) {
-      String name = entry.getValue().getName();
-      Class<?> expected = answers.getOrDefault(name, entry.getValue().getReturnType());
-      assertEquals(expected, module.get(entry.getKey()).getReturnType(), name);
+    Map<String, Class<?>> expected = new TreeMap<>();
+    expected.put("newScreen[]", long.class);
+    for (Method m : corvane.values()) {
+      String name = m.getName().equals("releaseScreen") ? "closeScreen" : m.getName();
+      List<Class<?>> parameters = new ArrayList<>(Arrays.asList(m.getParameterTypes()));
+      if (name.equals("pixelsToScreen")) {
+        assertEquals(List.of(int.class, int.class), parameters.subList(0, 2), "x and y");
+        parameters.subList(0, 2).clear();
+      }
+      parameters.add(0, long.class);
+      expected.put(
+          name + Arrays.toString(parameters.toArray()), answers.getOrDefault(name, m.getReturnType()));
+    }
+    assertEquals(expected.keySet(), module.keySet());
+    for (Map.Entry<String, Class<?>> entry : expected.entrySet()) {
+      assertEquals(entry.getValue(), module.get(entry.getKey()).getReturnType(), entry.getKey());
     }
   }
 }

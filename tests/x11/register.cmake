@@ -141,6 +141,20 @@ foreach(wm none openbox)
     COMMAND env "CORVANE_XVFB_MONITORS=${x11_twin_monitors}" ${on_xvfb} 2304x1024x24 ${wm}
             ${x11_java} ${x11_junit} --select-class X11BorderlessTest)
 endforeach()
+# Several screens at once, each shown from its own thread: three window
+# screens, one closed and one's frame disposed while others run, close from
+# another thread; and a borderless screen on each of two monitors.
+foreach(wm none openbox)
+  add_test(NAME x11.jvm.several.${wm}
+    COMMAND ${on_xvfb} 1024x768x24 ${wm} ${x11_java} ${x11_junit} --select-class X11SeveralTest)
+endforeach()
+add_test(NAME x11.jvm.several.monitors
+  COMMAND env "CORVANE_XVFB_MONITORS=${x11_twin_monitors}" ${on_xvfb} 2304x1024x24 openbox
+          ${x11_java} ${x11_junit}
+          --select-method X11SeveralTest#aBorderlessScreenOnEachMonitorAtOnce)
+# Timed against the clock: nothing else runs beside them.
+set_tests_properties(x11.jvm.several.none x11.jvm.several.openbox x11.jvm.several.monitors
+  PROPERTIES RUN_SERIAL TRUE)
 # One headless weston at a time: two starting together may race for an X
 # display number.
 set_tests_properties(x11.jvm.xwayland.screen x11.jvm.xwayland.follow x11.jvm.xwayland.window

@@ -44,9 +44,22 @@ import org.corvane.internal.Natives;
  * <p>Pixels are Java {@code int}s: blue in bits 0 to 7, green in bits 8 to 15, red in bits 16 to
  * 23; the alpha byte (bits 24 to 31) is not blended.
  *
- * <p>Calls from several threads are safe and serialised: a second caller waits until the first
- * returns. A call made from inside another on the same thread (a window procedure run during
- * set-up) throws {@link IllegalStateException}.
+ * <p><b>Several screens at once.</b> A program may have any number of screens made by {@link
+ * #inWindow} and {@link #openBorderless} at the same time, each on its own window, with its own
+ * picture size, scaling, rate, latency and monitor. Each is paced by its own display: {@link #show}
+ * on different screens from different threads runs in parallel, and closing one leaves the others
+ * running. Full screen ({@link #takeOver}, {@link #open}): on X11 one screen per monitor may run
+ * beside window screens; on Windows full screen is one per process (DirectDraw's exclusive mode),
+ * so a second one throws {@link IllegalStateException} naming the window whose screen holds it,
+ * while window screens keep running beside it. Two screens on one window are not supported.
+ *
+ * <p><b>Threads.</b> Calls on one screen from several threads are safe and take turns in the order
+ * they came: a thread that loops {@link #show} never keeps {@link #close} or a setter waiting for
+ * more than one frame. {@link #close} from another thread ends a {@link #show} that waits for its
+ * frame's turn or for the display at once; that call, and every later one, throws {@link
+ * IllegalStateException} ("the screen is closed"), and nothing of a closed screen reaches another.
+ * A call made from inside another on the same thread (a window procedure run during set-up) throws
+ * {@link IllegalStateException}.
  */
 public final class Screen implements AutoCloseable {
   // The natives are Natives', in a package of the module that is not exported; the library is
@@ -85,16 +98,16 @@ public final class Screen implements AutoCloseable {
   // How long open waits for the window system to show its frame.
   private static final long OPEN_TIMEOUT_MS = 10_000;
 
-  // The screen that holds the display now, if any; guarded by Screen.class.
-  private static Screen current;
-
+  // The native screen's handle; never reused, so a closed screen's calls reach no other.
+  private final long handle;
   private final int width;
   private final int height;
   // The frame open made for this screen; null for a window taken over by title.
   private final Frame ownFrame;
   private volatile boolean closed;
 
-  private Screen(int width, int height, Frame ownFrame) {
+  private Screen(long handle, int width, int height, Frame ownFrame) {
+    this.handle = handle;
     this.width = width;
     this.height = height;
     this.ownFrame = ownFrame;
@@ -123,8 +136,8 @@ public final class Screen implements AutoCloseable {
    * @return the screen, for showing frames, until it is closed
    * @throws NullPointerException if {@code title} is null
    * @throws IllegalArgumentException if {@code title} is empty or holds a NUL character
-   * @throws IllegalStateException if no window bears the title, or a screen is already set up
-   *     (and not closed)
+   * @throws IllegalStateException if no window bears the title, or (on Windows) another full-screen
+   *     screen is open
    */
   public static Screen takeOver(String title, int width, int height) {
     checkTitle(title);
@@ -149,13 +162,21 @@ public final class Screen implements AutoCloseable {
   }
 
   /** The screen in full screen, or null (nothing changed) when no window bears the title. */
-  private static synchronized Screen takeOver(String title, int width, int height, Frame frame) {
-    if (!Natives.initScreen(width, height, title)) {
+  private static Screen takeOver(String title, int width, int height, Frame frame) {
+    long handle = Natives.newScreen();
+    boolean found = false;
+    try {
+      found = Natives.initScreen(handle, width, height, title);
+    } finally {
+      if (!found) {
+        Natives.closeScreen(handle);
+      }
+    }
+    if (!found) {
       return null;
     }
     int[] mode = modeFor(width, height);
-    current = new Screen(mode[0], mode[1], frame);
-    return current;
+    return new Screen(handle, mode[0], mode[1], frame);
   }
 
   /** The screen set up on the window titled {@code title}; throws when there was none. */
@@ -196,13 +217,13 @@ public final class Screen implements AutoCloseable {
    * @throws NullPointerException if {@code title} is null
    * @throws IllegalArgumentException if {@code title} is empty or holds a NUL character
    * @throws java.awt.HeadlessException if there is no display
-   * @throws IllegalStateException if a screen is already set up (and not closed), or the window
+   * @throws IllegalStateException if (on Windows) another full-screen screen is open, or the window
    *     system did not show the frame within 10 seconds
    */
   public static Screen open(String title, int width, int height) {
     checkTitle(title);
     return withOwnFrame(
-        title, false, (frame, mark) -> takeOver(mark, width, height, frame), width, height);
+        title, false, null, (frame, mark) -> takeOver(mark, width, height, frame), width, height);
   }
 
   /**
@@ -217,8 +238,8 @@ public final class Screen implements AutoCloseable {
    * @throws NullPointerException if {@code title} is null
    * @throws IllegalArgumentException if {@code title} is empty or holds a NUL character, or a
    *     side is out of range
-   * @throws IllegalStateException if no window bears the title, a screen is already set up (and
-   *     not closed), or the display cannot show a picture in the window
+   * @throws IllegalStateException if no window bears the title, or the display cannot show a
+   *     picture in the window
    */
   public static Screen inWindow(String title, int width, int height) {
     return inWindow(title, width, height, Scaling.ASPECT);
@@ -247,8 +268,8 @@ public final class Screen implements AutoCloseable {
    * @throws NullPointerException if {@code title} or {@code scaling} is null
    * @throws IllegalArgumentException if {@code title} is empty or holds a NUL character, or a
    *     side is out of range
-   * @throws IllegalStateException if no window bears the title, a screen is already set up (and
-   *     not closed), or the display cannot show a picture in the window
+   * @throws IllegalStateException if no window bears the title, or the display cannot show a
+   *     picture in the window
    */
   public static Screen inWindow(String title, int width, int height, Scaling scaling) {
     checkTitle(title);
@@ -259,13 +280,17 @@ public final class Screen implements AutoCloseable {
   }
 
   /** The screen in the window, or null (nothing changed) when no window bears the title. */
-  private static synchronized Screen inWindow(
-      String title, int width, int height, Scaling scaling, Frame frame) {
-    if (!Natives.initWindow(width, height, title, scaling.ordinal())) {
-      return null;
+  private static Screen inWindow(String title, int width, int height, Scaling scaling, Frame frame) {
+    long handle = Natives.newScreen();
+    boolean found = false;
+    try {
+      found = Natives.initWindow(handle, width, height, title, scaling.ordinal());
+    } finally {
+      if (!found) {
+        Natives.closeScreen(handle);
+      }
     }
-    current = new Screen(width, height, frame);
-    return current;
+    return found ? new Screen(handle, width, height, frame) : null;
   }
 
   /**
@@ -284,10 +309,32 @@ public final class Screen implements AutoCloseable {
    * @throws IllegalArgumentException if {@code title} is empty or holds a NUL character, or a
    *     side is out of range
    * @throws java.awt.HeadlessException if there is no display
-   * @throws IllegalStateException if a screen is already set up (and not closed), or the window
-   *     system did not show the frame within 10 seconds
+   * @throws IllegalStateException if the window system did not show the frame within 10 seconds
    */
   public static Screen openBorderless(String title, int width, int height) {
+    return openBorderless(title, width, height, null);
+  }
+
+  /**
+   * Borderless full screen on the monitor {@code monitor}, as {@link #openBorderless(String, int,
+   * int)} does on the pointer's. Screens on several monitors may run at once, each paced by its
+   * own monitor's refreshes.
+   *
+   * @param title the title of the new frame, any text
+   * @param width the picture's width in pixels, 1 to 16384
+   * @param height the picture's height in pixels, 1 to 16384
+   * @param monitor the monitor to cover, one of {@code
+   *     GraphicsEnvironment.getLocalGraphicsEnvironment().getScreenDevices()}; null for the one
+   *     that holds the mouse pointer
+   * @return the screen, for showing frames, until it is closed
+   * @throws NullPointerException if {@code title} is null
+   * @throws IllegalArgumentException if {@code title} is empty or holds a NUL character, or a
+   *     side is out of range
+   * @throws java.awt.HeadlessException if there is no display
+   * @throws IllegalStateException if the window system did not show the frame within 10 seconds
+   */
+  public static Screen openBorderless(
+      String title, int width, int height, java.awt.GraphicsDevice monitor) {
     checkTitle(title);
     if (width < 1 || height < 1 || width > 16384 || height > 16384) {
       throw new IllegalArgumentException(
@@ -296,6 +343,7 @@ public final class Screen implements AutoCloseable {
     return withOwnFrame(
         title,
         true,
+        monitor,
         (frame, mark) -> inWindow(mark, width, height, Scaling.ASPECT, frame),
         width,
         height);
@@ -314,7 +362,12 @@ public final class Screen implements AutoCloseable {
    * finds this frame whatever else is titled {@code title}.
    */
   private static Screen withOwnFrame(
-      String title, boolean borderless, SetUp setUp, int width, int height) {
+      String title,
+      boolean borderless,
+      java.awt.GraphicsDevice monitor,
+      SetUp setUp,
+      int width,
+      int height) {
     String mark =
         "Corvane "
             + Long.toHexString(
@@ -327,7 +380,8 @@ public final class Screen implements AutoCloseable {
             frame.setUndecorated(true);
             frame.setBackground(java.awt.Color.BLACK);
             if (borderless) {
-              frame.setBounds(pointerMonitor().getDefaultConfiguration().getBounds());
+              java.awt.GraphicsDevice covered = monitor != null ? monitor : pointerMonitor();
+              frame.setBounds(covered.getDefaultConfiguration().getBounds());
             } else {
               frame.setSize(Math.max(width, 1), Math.max(height, 1));
               frame.setLocationRelativeTo(null);
@@ -489,7 +543,7 @@ public final class Screen implements AutoCloseable {
     if (closed) {
       throw new IllegalStateException("the screen is closed");
     }
-    Natives.pixelsToScreen(0, 0, width, height, pixels, offset, scansize);
+    Natives.pixelsToScreen(handle, width, height, pixels, offset, scansize);
   }
 
   /**
@@ -511,7 +565,7 @@ public final class Screen implements AutoCloseable {
     if (closed) {
       throw new IllegalStateException("the screen is closed");
     }
-    return Natives.refreshRate();
+    return Natives.refreshRate(handle);
   }
 
   /**
@@ -537,7 +591,7 @@ public final class Screen implements AutoCloseable {
     if (closed) {
       throw new IllegalStateException("the screen is closed");
     }
-    Natives.setFrameRate(framesPerSecond);
+    Natives.setFrameRate(handle, framesPerSecond);
   }
 
   /**
@@ -565,7 +619,7 @@ public final class Screen implements AutoCloseable {
     if (closed) {
       throw new IllegalStateException("the screen is closed");
     }
-    Natives.setFrameLatency(frames);
+    Natives.setFrameLatency(handle, frames);
   }
 
   /**
@@ -587,7 +641,7 @@ public final class Screen implements AutoCloseable {
     if (closed) {
       throw new IllegalStateException("the screen is closed");
     }
-    return Natives.lastShownNanos();
+    return Natives.lastShownNanos(handle);
   }
 
   /**
@@ -603,14 +657,18 @@ public final class Screen implements AutoCloseable {
     if (closed) {
       throw new IllegalStateException("the screen is closed");
     }
-    return Natives.lateFrames();
+    return Natives.lateFrames(handle);
   }
 
   /**
    * Leaves full screen: the display and the window are given back as they were before the
    * takeover (its title, frame, painting, place and the mouse cursor over it), and a window can
-   * be taken over again. A screen made by {@link #open} also disposes of its frame. Closing a
-   * closed screen does nothing; after it {@link #show} throws {@link IllegalStateException}.
+   * be taken over again; a screen in a window gives the window its own painting back. A screen
+   * made by {@link #open} or {@link #openBorderless} also disposes of its frame. Other screens
+   * are not affected. Closing a closed screen does nothing; after it {@link #show} throws {@link
+   * IllegalStateException}. From another thread, close takes effect at once: a {@link #show} that
+   * waits for its frame's turn or for the display stops waiting and throws {@link
+   * IllegalStateException} ("the screen is closed").
    *
    * @throws IllegalStateException if something could not be given back (the screen is closed
    *     and released all the same; the message names what), or if called from inside another
@@ -618,27 +676,20 @@ public final class Screen implements AutoCloseable {
    */
   @Override
   public void close() {
-    synchronized (Screen.class) {
+    synchronized (this) {
       if (closed) {
         return;
       }
       // Refused (a call from inside another) throws: nothing was released, the screen stays open.
-      String unrestored = current == this ? Natives.releaseScreen() : null;
-      markClosed();
+      String unrestored = Natives.closeScreen(handle);
+      closed = true;
+      if (ownFrame != null) {
+        dispose(ownFrame);
+      }
       if (unrestored != null) {
         throw new IllegalStateException(
             "the screen was released, but not everything could be restored: " + unrestored);
       }
-    }
-  }
-
-  private void markClosed() {
-    closed = true;
-    if (current == this) {
-      current = null;
-    }
-    if (ownFrame != null) {
-      dispose(ownFrame);
     }
   }
 }
