@@ -137,9 +137,9 @@ int main(int argc, char** argv) {
   std::printf("x11 window %ux%u: a %dx%d picture fitted by aspect to %ux%u at %d,%d, %s\n",
               areaWidth, areaHeight, pictureWidth, pictureHeight, fit.width, fit.height, fit.left,
               fit.top,
-              unpaced                 ? "put at once (no Present)"
+              unpaced                                       ? "put at once (no Present)"
               : x11test::scaledByServer(jni.env(), corvane) ? "scaled by the server"
-                                      : "scaled by the library");
+                                                            : "scaled by the library");
   if (unpaced) {
     bench::timeFrames("x11windowunpaced", 2 * frames, show);
     return 0;
@@ -164,7 +164,8 @@ int main(int argc, char** argv) {
   std::uint32_t serial = 0;
   const bench::Figures floor = bench::timeFrames("floor", frames, [&] {
     std::memcpy(copy.data(), pixels.data(), copy.size() * sizeof copy[0]);
-    bench::presentAndWait(display, target, scaledPixmap, ++serial, fit.left, fit.top, presentOpcode);
+    bench::presentAndWait(display, target, scaledPixmap, ++serial, fit.left, fit.top,
+                          presentOpcode);
   });
 
   // The server scaling: the picture's pixmap composited onto the window.

@@ -116,9 +116,8 @@ void handleEvent(PlatformScreen& screen, XEvent& event) {
     } else if (showable) {
       put(screen, front);
     }
-  } else if (event.type == DestroyNotify &&
-             (event.xdestroywindow.window == output.content ||
-              event.xdestroywindow.window == taken)) {
+  } else if (event.type == DestroyNotify && (event.xdestroywindow.window == output.content ||
+                                             event.xdestroywindow.window == taken)) {
     chain.windowGone = true;
     forgetShowsInFlight(screen);
   } else if (event.type == UnmapNotify &&

@@ -18,10 +18,10 @@ const PresentLibrary* load() {
   static PresentLibrary functions;
   void* handle = dlopen("libXpresent.so.1", RTLD_NOW | RTLD_LOCAL);
   PresentLibrary& f = functions;
-  const bool found = handle != nullptr && find(handle, "XPresentQueryExtension", f.queryExtension) &&
-                     find(handle, "XPresentSelectInput", f.selectInput) &&
-                     find(handle, "XPresentPixmap", f.pixmap) &&
-                     find(handle, "XPresentNotifyMSC", f.notifyMsc);
+  const bool found =
+      handle != nullptr && find(handle, "XPresentQueryExtension", f.queryExtension) &&
+      find(handle, "XPresentSelectInput", f.selectInput) &&
+      find(handle, "XPresentPixmap", f.pixmap) && find(handle, "XPresentNotifyMSC", f.notifyMsc);
   return found ? &functions : nullptr;
 }
 

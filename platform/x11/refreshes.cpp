@@ -20,8 +20,7 @@ double monotonicSeconds() {
 double randrRate(Display* display, const Area& area) {
   int eventBase = 0, errorBase = 0;
   if (!XRRQueryExtension(display, &eventBase, &errorBase)) return 0;
-  XRRScreenResources* resources =
-      XRRGetScreenResourcesCurrent(display, DefaultRootWindow(display));
+  XRRScreenResources* resources = XRRGetScreenResourcesCurrent(display, DefaultRootWindow(display));
   if (resources == nullptr) return 0;
   const long midX = area.x + static_cast<long>(area.width / 2);
   const long midY = area.y + static_cast<long>(area.height / 2);
@@ -74,8 +73,8 @@ void framePresented(Refreshes& r, std::uint64_t target) {
   const double hz = measuredRate(r);
   if (r.stored > 0 && hz > 0) {
     const Refreshes::Sample& newest = r.samples[r.newest];
-    current = refreshAt(newest.msc, static_cast<double>(newest.ust), monotonicSeconds() * 1e6,
-                        1e6 / hz);
+    current =
+        refreshAt(newest.msc, static_cast<double>(newest.ust), monotonicSeconds() * 1e6, 1e6 / hz);
   }
   frameGiven(r.late, target, current);
 }

@@ -201,8 +201,7 @@ std::size_t readTitle(const Connection& connection, Window window, char* out,
   const Atom utf8 = connection.atoms[atomUtf8String];
   {
     Property name;
-    if (readProperty(display, window, connection.atoms[atomNetWmName], name) &&
-        name.type == utf8) {
+    if (readProperty(display, window, connection.atoms[atomNetWmName], name) && name.type == utf8) {
       return lowBytesOfUtf8(name.data, name.length, out, capacity);
     }
   }

@@ -42,8 +42,7 @@ std::vector<Window> topLevelWindows(const Connection& connection);
 // unit of _NET_WM_NAME, else of WM_NAME) into `out`, at most capacity - 1
 // bytes and a zero byte, and returns the bytes before the zero. A window
 // without a title, or gone, reads as the empty title.
-std::size_t readTitle(const Connection& connection, Window window, char* out,
-                      std::size_t capacity);
+std::size_t readTitle(const Connection& connection, Window window, char* out, std::size_t capacity);
 
 // The window the program means by `title` (chooseTitledWindow of logic.h):
 // the topmost shown one, waiting a while for one on its way to the screen

@@ -83,7 +83,10 @@ int wrongPixelsAtScaleTwo(Window window, const std::vector<jint>& picture, int w
 class FrameLoop {
  public:
   FrameLoop(jlong handle, std::vector<jint> picture, int width, int height)
-      : handle_(handle), picture_(std::move(picture)), width_(width), height_(height),
+      : handle_(handle),
+        picture_(std::move(picture)),
+        width_(width),
+        height_(height),
         thread_([this] { run(); }) {}
   ~FrameLoop() { stop(); }
   FrameLoop(const FrameLoop&) = delete;
@@ -104,8 +107,8 @@ class FrameLoop {
     FakeJni jni;
     jintArray array = jni.array(picture_);
     while (!stop_) {
-      Java_org_corvane_internal_Natives_pixelsToScreen(jni.env(), nullptr, handle_, width_,
-                                                       height_, array, 0, width_);
+      Java_org_corvane_internal_Natives_pixelsToScreen(jni.env(), nullptr, handle_, width_, height_,
+                                                       array, 0, width_);
       if (!jni.pendingClass().empty()) {
         thrown_ = jni.pendingClass();
         message_ = jni.pendingMessage();
@@ -218,12 +221,10 @@ TEST(X11HostScreens, ClosingAScreenEndsItsFramesWaitAtOnce) {
     const jlong handle = Java_org_corvane_internal_Natives_newScreen(jni.env(), nullptr);
     x11test::allowWays(jni.env(), handle, !withoutPresent(), true);
     const jstring title = jni.string(std::string(c.title));
-    const jboolean found =
-        c.fullScreen
-            ? Java_org_corvane_internal_Natives_initScreen(jni.env(), nullptr, handle, 160, 120,
-                                                          title)
-            : Java_org_corvane_internal_Natives_initWindow(jni.env(), nullptr, handle, 160, 120,
-                                                          title, 1);
+    const jboolean found = c.fullScreen ? Java_org_corvane_internal_Natives_initScreen(
+                                              jni.env(), nullptr, handle, 160, 120, title)
+                                        : Java_org_corvane_internal_Natives_initWindow(
+                                              jni.env(), nullptr, handle, 160, 120, title, 1);
     ASSERT_EQ(found, JNI_TRUE);
     Java_org_corvane_internal_Natives_setFrameRate(jni.env(), nullptr, handle, 0.5);
     ASSERT_EQ(jni.pendingClass(), "") << jni.pendingMessage();

@@ -32,8 +32,7 @@ inline void allowWays(JNIEnv* env, jlong handle, bool present, bool serverScalin
 
 // Whether the screen's frames are presented (else put at once).
 inline bool pacedByPresent(JNIEnv* env, jlong handle) {
-  return onPlatformScreen(env, handle,
-                          [](PlatformScreen& screen) { return screen.chain.present; });
+  return onPlatformScreen(env, handle, [](PlatformScreen& screen) { return screen.chain.present; });
 }
 
 // Whether the server scales the screen's picture.
