@@ -40,7 +40,7 @@
 
 #include "fake_jni.h"
 #include "javah/Corvane.h"
-#include "present.h"
+#include "x11/screen_access.h"
 #include "x11_measure.h"
 
 namespace {
@@ -65,7 +65,6 @@ int main(int argc, char** argv) {
     std::fprintf(stderr, "usage: %s paced|put\n", argv[0]);
     return 2;
   }
-  x11::usePresentWhereOffered(paced);
   Display* display = XOpenDisplay(nullptr);
   if (display == nullptr) {
     std::fprintf(stderr, "x11 bench: no X display\n");
@@ -77,6 +76,8 @@ int main(int argc, char** argv) {
   const Window frame = bench::makeFrame(display);
 
   FakeJni jni;
+  const jlong corvane = corvaneScreen(jni.env());
+  x11test::allowWays(jni.env(), corvane, paced, true);
   Java_Corvane_initScreen(jni.env(), nullptr, frameWidth, frameHeight,
                           jni.string(std::string("Corvane Bench")));
   if (!jni.pendingClass().empty()) {
@@ -147,7 +148,7 @@ int main(int argc, char** argv) {
   };
 
   if (paced) {
-    if (!x11::pacedByPresent()) {
+    if (!x11test::pacedByPresent(jni.env(), corvane)) {
       std::fprintf(stderr, "x11 bench: the server has no Present\n");
       return 1;
     }

@@ -40,7 +40,7 @@
 #include "fake_jni.h"
 #include "javah/Corvane.h"
 #include "logic.h"
-#include "present.h"
+#include "x11/screen_access.h"
 #include "x11_measure.h"
 
 namespace {
@@ -96,8 +96,6 @@ int main(int argc, char** argv) {
     std::fprintf(stderr, "usage: %s WIDTHxHEIGHT [unpaced|library]\n", argv[0]);
     return 2;
   }
-  x11::usePresentWhereOffered(!unpaced);
-  x11::useServerScalingWhereOffered(!library);
   Display* display = XOpenDisplay(nullptr);
   if (display == nullptr) {
     std::fprintf(stderr, "x11 window bench: no X display\n");
@@ -115,6 +113,8 @@ int main(int argc, char** argv) {
   XSync(display, False);
 
   FakeJni jni;
+  const jlong corvane = corvaneScreen(jni.env());
+  x11test::allowWays(jni.env(), corvane, !unpaced, !library);
   Java_Corvane_initWindow(jni.env(), nullptr, pictureWidth, pictureHeight,
                           jni.string(std::string("Corvane Bench")), 0);
   if (!jni.pendingClass().empty()) {
@@ -137,14 +137,14 @@ int main(int argc, char** argv) {
   std::printf("x11 window %ux%u: a %dx%d picture fitted by aspect to %ux%u at %d,%d, %s\n",
               areaWidth, areaHeight, pictureWidth, pictureHeight, fit.width, fit.height, fit.left,
               fit.top,
-              unpaced                 ? "put at once (no Present)"
-              : x11::scaledByServer() ? "scaled by the server"
-                                      : "scaled by the library");
+              unpaced                                       ? "put at once (no Present)"
+              : x11test::scaledByServer(jni.env(), corvane) ? "scaled by the server"
+                                                            : "scaled by the library");
   if (unpaced) {
     bench::timeFrames("x11windowunpaced", 2 * frames, show);
     return 0;
   }
-  if (!x11::pacedByPresent()) {
+  if (!x11test::pacedByPresent(jni.env(), corvane)) {
     std::fprintf(stderr, "x11 window bench: the server has no Present\n");
     return 1;
   }
@@ -164,7 +164,8 @@ int main(int argc, char** argv) {
   std::uint32_t serial = 0;
   const bench::Figures floor = bench::timeFrames("floor", frames, [&] {
     std::memcpy(copy.data(), pixels.data(), copy.size() * sizeof copy[0]);
-    bench::presentAndWait(display, target, scaledPixmap, ++serial, fit.left, fit.top, presentOpcode);
+    bench::presentAndWait(display, target, scaledPixmap, ++serial, fit.left, fit.top,
+                          presentOpcode);
   });
 
   // The server scaling: the picture's pixmap composited onto the window.

@@ -1,16 +1,10 @@
 #include "connection.h"
 
-#include <X11/Xatom.h>
-#include <X11/Xutil.h>
-#include <time.h>
 #include <unistd.h>
 
-#include <cerrno>
 #include <cstdio>
-#include <cstring>
+#include <cstdlib>
 
-#include "logic.h"
-#include "present.h"
 #include "report.h"
 
 // Xlib's per-connection hook for protocol errors, declared in Xlibint.h
@@ -21,8 +15,6 @@ WireToError XESetWireToError(Display* display, int errorCode, WireToError handle
 }
 
 namespace x11 {
-
-Connection connection;
 
 namespace {
 
@@ -39,12 +31,30 @@ const char* const atomNames[atomCount] = {"WM_STATE",
 // The minor opcode of ShmPutImage (X_ShmPutImage in shmproto.h).
 constexpr int shmPutImageRequest = 3;
 
-Bool onProtocolError(Display*, XErrorEvent* event, void*) {
-  ++connection.errorCount;
-  // A put or present the server refused (its window gone) will never complete.
-  if ((event->request_code == connection.shmOpcode && event->minor_code == shmPutImageRequest) ||
-      event->request_code == connection.presentOpcode) {
-    forgetPutsInFlight();
+// The display's extension data that leads to its Connection is told apart
+// by this function as its free_private: the Connection is not the data's
+// own, so freeing the data leaves it alone.
+int keepConnection(XExtData*) { return 0; }
+
+Connection* connectionOf(Display* display) {
+  XEDataObject object;
+  object.display = display;
+  for (XExtData* data = *XEHeadOfExtensionList(object); data != nullptr; data = data->next) {
+    if (data->free_private == keepConnection) {
+      return reinterpret_cast<Connection*>(data->private_data);
+    }
+  }
+  return nullptr;
+}
+
+Bool onProtocolError(Display* display, XErrorEvent* event, void*) {
+  Connection* connection = connectionOf(display);
+  if (connection != nullptr) {
+    ++connection->errorCount;
+    if ((event->request_code == connection->shmOpcode && event->minor_code == shmPutImageRequest) ||
+        event->request_code == connection->presentOpcode) {
+      ++connection->refusedShows;
+    }
   }
   return False;  // handled: the process-wide handler is not called
 }
@@ -58,15 +68,39 @@ Bool onProtocolError(Display*, XErrorEvent* event, void*) {
   _exit(1);
 }
 
+// Lets the error routing find `connection` from its display; false when
+// out of memory.
+bool registerConnection(Display* display, Connection& connection) {
+  // calloc: Xlib frees the data with free when the display closes.
+  auto* data = static_cast<XExtData*>(std::calloc(1, sizeof(XExtData)));
+  const XExtCodes* codes = XAddExtension(display);
+  if (data == nullptr || codes == nullptr) {
+    std::free(data);
+    return false;
+  }
+  // A number of the display's own making: no other data bears it.
+  data->number = codes->extension;
+  data->free_private = keepConnection;
+  data->private_data = reinterpret_cast<XPointer>(&connection);
+  XEDataObject object;
+  object.display = display;
+  XAddToExtensionList(XEHeadOfExtensionList(object), data);
+  return true;
+}
+
 }  // namespace
 
-Display* openConnection() {
+Display* openConnection(Connection& connection) {
   if (connection.display != nullptr || connection.openTried) {
     return connection.display;
   }
   connection.openTried = true;
   Display* display = XOpenDisplay(nullptr);
   if (display == nullptr) {
+    return nullptr;
+  }
+  if (!registerConnection(display, connection)) {
+    XCloseDisplay(display);
     return nullptr;
   }
   XSetIOErrorExitHandler(display, onConnectionLost, nullptr);
@@ -80,88 +114,14 @@ Display* openConnection() {
   return display;
 }
 
-void closeConnection() {
+void closeConnection(Connection& connection) {
   if (connection.display != nullptr) XCloseDisplay(connection.display);
   connection = Connection{};
 }
 
-bool failedSince(unsigned long errorsBefore) {
+bool failedSince(Connection& connection, unsigned long errorsBefore) {
   XSync(connection.display, False);
   return connection.errorCount != errorsBefore;
-}
-
-Property::~Property() {
-  if (data != nullptr) XFree(data);
-}
-
-bool readProperty(Window window, Atom name, Property& out) {
-  int format = 0;
-  unsigned long after = 0;
-  // 4096 bytes hold 511 characters of up to four bytes each.
-  const int status =
-      XGetWindowProperty(connection.display, window, name, 0, 1024, False, AnyPropertyType,
-                         &out.type, &format, &out.length, &after, &out.data);
-  return status == Success && out.type != None && format == 8 && out.data != nullptr;
-}
-
-bool hasProperty(Window window, Atom name) {
-  Atom type = None;
-  int format = 0;
-  unsigned long items = 0, after = 0;
-  unsigned char* data = nullptr;
-  const int status = XGetWindowProperty(connection.display, window, name, 0, 0, False,
-                                        AnyPropertyType, &type, &format, &items, &after, &data);
-  if (data != nullptr) XFree(data);
-  return status == Success && type != None;
-}
-
-bool listsAtom(Window window, Atom name, Atom wanted) {
-  Atom type = None;
-  int format = 0;
-  unsigned long items = 0, after = 0;
-  unsigned char* data = nullptr;
-  bool found = false;
-  if (XGetWindowProperty(connection.display, window, name, 0, 4096, False, XA_ATOM, &type, &format,
-                         &items, &after, &data) == Success &&
-      data != nullptr) {
-    const auto* atoms = reinterpret_cast<unsigned long*>(data);
-    for (unsigned long i = 0; i < items; ++i) {
-      found = found || atoms[i] == wanted;
-    }
-  }
-  if (data != nullptr) XFree(data);
-  return found;
-}
-
-std::vector<Window> childrenOf(Window window) {
-  Window root = None, parent = None;
-  Window* children = nullptr;
-  unsigned count = 0;
-  std::vector<Window> list;
-  if (XQueryTree(connection.display, window, &root, &parent, &children, &count) != 0) {
-    list.assign(children, children + count);
-  }
-  if (children != nullptr) XFree(children);
-  return list;
-}
-
-void setTitle(Display* display, Window window, const char* latin1) {
-  XChangeProperty(display, window, XA_WM_NAME, XA_STRING, 8, PropModeReplace,
-                  reinterpret_cast<const unsigned char*>(latin1),
-                  static_cast<int>(std::strlen(latin1)));
-  char utf8[1024];
-  const std::size_t length = latin1ToUtf8(latin1, utf8, sizeof utf8);
-  XChangeProperty(display, window, XInternAtom(display, "_NET_WM_NAME", False),
-                  XInternAtom(display, "UTF8_STRING", False), 8, PropModeReplace,
-                  reinterpret_cast<const unsigned char*>(utf8), static_cast<int>(length));
-}
-
-void pauseSeconds(double seconds) {
-  const auto nanoseconds = static_cast<long long>(seconds * 1e9);
-  timespec remaining{static_cast<time_t>(nanoseconds / 1000000000),
-                     static_cast<long>(nanoseconds % 1000000000)};
-  while (nanosleep(&remaining, &remaining) != 0 && errno == EINTR) {
-  }
 }
 
 }  // namespace x11

@@ -1,12 +1,9 @@
-// The library's own connection to the X display: opened once, its protocol
-// errors counted here instead of reaching the process-wide handler (the
-// toolkit's), and the few property and tree helpers the platform shares.
+// A screen's own connection to the X display, its protocol errors counted
+// here instead of reaching the process-wide handler (the toolkit's). Each
+// screen has its own, so that screens on different threads never share one.
 #pragma once
 
 #include <X11/Xlib.h>
-
-#include <cstddef>
-#include <vector>
 
 namespace x11 {
 
@@ -29,6 +26,9 @@ struct Connection {
   Atom atoms[atomCount]{};
   // Protocol errors on this connection so far.
   unsigned long errorCount = 0;
+  // Of them, puts and presents the server refused (their window gone):
+  // those will never complete.
+  unsigned long refusedShows = 0;
   // MIT-SHM's first event and its major opcode; -1 without MIT-SHM.
   int shmEventBase = -1;
   int shmOpcode = -1;
@@ -36,41 +36,16 @@ struct Connection {
   int presentOpcode = -1;
 };
 
-extern Connection connection;
-
 // The connection, opened on the first call; null when no display can be
-// opened (then for good).
-Display* openConnection();
+// opened (then for good). The Connection must stay where it is while open:
+// the display's error routing finds it there.
+Display* openConnection(Connection& connection);
 
 // Closes the connection; the next openConnection opens a new one.
-void closeConnection();
+void closeConnection(Connection& connection);
 
 // Makes the server run every request sent so far and tells whether any of
 // them failed since the error count was `errorsBefore`.
-bool failedSince(unsigned long errorsBefore);
-
-// A window property of 8-bit items, at most 4096 bytes of it.
-struct Property {
-  unsigned char* data = nullptr;
-  unsigned long length = 0;
-  Atom type = None;
-  Property() = default;
-  Property(const Property&) = delete;
-  Property& operator=(const Property&) = delete;
-  ~Property();
-};
-bool readProperty(Window window, Atom name, Property& out);
-bool hasProperty(Window window, Atom name);
-// Whether the window's list of atoms `name` holds `wanted`.
-bool listsAtom(Window window, Atom name, Atom wanted);
-
-// The children of a window, bottom to top; empty when it has none or is gone.
-std::vector<Window> childrenOf(Window window);
-
-// Sets a window's title (WM_NAME and _NET_WM_NAME) from 8-bit text.
-void setTitle(Display* display, Window window, const char* latin1);
-
-// Sleeps for `seconds`, resumed after signals.
-void pauseSeconds(double seconds);
+bool failedSince(Connection& connection, unsigned long errorsBefore);
 
 }  // namespace x11

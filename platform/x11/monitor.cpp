@@ -7,13 +7,6 @@ namespace x11 {
 
 namespace {
 
-struct Watch {
-  bool randr = false;
-  int randrEventBase = 0;
-};
-
-Watch watch;
-
 bool randrHasMonitors(Display* display) {
   int eventBase = 0, errorBase = 0, major = 0, minor = 0;
   return XRRQueryExtension(display, &eventBase, &errorBase) &&
@@ -77,7 +70,7 @@ Area monitorOf(Display* display, Window window) {
   return monitors[monitorHolding(monitors.data(), monitors.size(), area)];
 }
 
-void watchMonitors(Display* display) {
+void watchMonitors(Display* display, MonitorWatch& watch) {
   int errorBase = 0;
   watch.randr = XRRQueryExtension(display, &watch.randrEventBase, &errorBase);
   if (watch.randr) {
@@ -88,7 +81,7 @@ void watchMonitors(Display* display) {
   XSelectInput(display, DefaultRootWindow(display), StructureNotifyMask);
 }
 
-bool isMonitorChange(XEvent& event) {
+bool isMonitorChange(const MonitorWatch& watch, XEvent& event) {
   if (event.type == ConfigureNotify &&
       event.xconfigure.window == DefaultRootWindow(event.xany.display)) {
     XRRUpdateConfiguration(&event);

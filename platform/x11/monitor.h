@@ -20,10 +20,16 @@ bool windowArea(Display* display, Window window, Area& out);
 // The monitor that holds the window (the first one when it is gone).
 Area monitorOf(Display* display, Window window);
 
+// What a connection asked to hear of the monitors' changes.
+struct MonitorWatch {
+  bool randr = false;
+  int randrEventBase = 0;
+};
+
 // Asks the server to report changes of the screen's size and its monitors;
 // isMonitorChange then tells such events apart (and brings Xlib's idea of
 // the screen's size up to date).
-void watchMonitors(Display* display);
-bool isMonitorChange(XEvent& event);
+void watchMonitors(Display* display, MonitorWatch& watch);
+bool isMonitorChange(const MonitorWatch& watch, XEvent& event);
 
 }  // namespace x11

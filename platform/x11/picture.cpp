@@ -6,16 +6,14 @@
 
 #include <cstdlib>
 
-#include "connection.h"
-#include "fullscreen.h"
-
 namespace x11 {
 
 namespace {
 
-bool createShared(Picture& picture, std::uint32_t width, std::uint32_t height, bool pixmap) {
+bool createShared(Connection& connection, const PictureTarget& target, Picture& picture,
+                  std::uint32_t width, std::uint32_t height, bool pixmap) {
   Display* display = connection.display;
-  XImage* image = XShmCreateImage(display, output.visual, static_cast<unsigned>(output.depth),
+  XImage* image = XShmCreateImage(display, target.visual, static_cast<unsigned>(target.depth),
                                   ZPixmap, nullptr, &picture.segment, width, height);
   if (image == nullptr) return false;
   const std::size_t bytes = static_cast<std::size_t>(image->bytes_per_line) * height;
@@ -37,10 +35,10 @@ bool createShared(Picture& picture, std::uint32_t width, std::uint32_t height, b
   XShmAttach(display, &picture.segment);
   Pixmap shared = None;
   if (pixmap) {
-    shared = XShmCreatePixmap(display, output.child, image->data, &picture.segment, width, height,
-                              static_cast<unsigned>(output.depth));
+    shared = XShmCreatePixmap(display, target.window, image->data, &picture.segment, width, height,
+                              static_cast<unsigned>(target.depth));
   }
-  const bool attached = !failedSince(errors);
+  const bool attached = !failedSince(connection, errors);
   // Gone with the last detach, even when the process dies.
   shmctl(picture.segment.shmid, IPC_RMID, nullptr);
   if (!attached) {
@@ -59,13 +57,15 @@ bool createShared(Picture& picture, std::uint32_t width, std::uint32_t height, b
 
 }  // namespace
 
-bool createPicture(Picture& picture, std::uint32_t width, std::uint32_t height, PictureKind kind) {
+bool createPicture(Connection& connection, const PictureTarget& target, Picture& picture,
+                   std::uint32_t width, std::uint32_t height, PictureKind kind) {
   picture.inFlight = 0;
   if (kind != PictureKind::plain) {
-    return createShared(picture, width, height, kind == PictureKind::sharedPixmap);
+    return createShared(connection, target, picture, width, height,
+                        kind == PictureKind::sharedPixmap);
   }
   XImage* image =
-      XCreateImage(connection.display, output.visual, static_cast<unsigned>(output.depth), ZPixmap,
+      XCreateImage(connection.display, target.visual, static_cast<unsigned>(target.depth), ZPixmap,
                    0, nullptr, width, height, 32, 0);
   if (image == nullptr) return false;
   image->data =
@@ -79,15 +79,15 @@ bool createPicture(Picture& picture, std::uint32_t width, std::uint32_t height, 
   return true;
 }
 
-void releasePicture(Picture& picture) {
+void releasePicture(Display* display, Picture& picture) {
   if (picture.image == nullptr) return;
   if (picture.kind == PictureKind::plain) {
     std::free(picture.image->data);
   } else {
-    if (picture.pixmap != None) XFreePixmap(connection.display, picture.pixmap);
-    XShmDetach(connection.display, &picture.segment);
+    if (picture.pixmap != None) XFreePixmap(display, picture.pixmap);
+    XShmDetach(display, &picture.segment);
     // The server is done with the segment once it has run the detach.
-    XSync(connection.display, False);
+    XSync(display, False);
     shmdt(picture.segment.shmaddr);
   }
   picture.pixmap = None;

@@ -8,6 +8,8 @@
 
 #include <cstdint>
 
+#include "connection.h"
+
 namespace x11 {
 
 enum class PictureKind {
@@ -25,8 +27,16 @@ struct Picture {
   int inFlight = 0;
 };
 
+// Where pictures are shown: a window, at its visual and depth.
+struct PictureTarget {
+  Window window;
+  Visual* visual;
+  int depth;
+};
+
 // False, with nothing made, when the picture cannot be made.
-bool createPicture(Picture& picture, std::uint32_t width, std::uint32_t height, PictureKind kind);
-void releasePicture(Picture& picture);
+bool createPicture(Connection& connection, const PictureTarget& target, Picture& picture,
+                   std::uint32_t width, std::uint32_t height, PictureKind kind);
+void releasePicture(Display* display, Picture& picture);
 
 }  // namespace x11

@@ -1,18 +1,15 @@
 #include "present.h"
 
 #include <X11/Xlib.h>
-#include <poll.h>
 
-#include "chain.h"
-#include "connection.h"
-#include "fullscreen.h"
+#include "buffers.h"
 #include "monitor.h"
+#include "output.h"
 #include "picture.h"
-#include "platform.h"
 #include "presentlib.h"
-#include "rate.h"
+#include "refreshes.h"
 #include "render.h"
-#include "window.h"
+#include "waits.h"
 
 namespace x11 {
 
@@ -24,13 +21,35 @@ namespace {
 constexpr int lostPutMs = 100;
 constexpr int lostPresentMs = 2000;
 
+// Stops waiting for puts and presents to be read: one the server refused,
+// or one to a window gone or hidden, never will be.
+void forgetShowsInFlight(PlatformScreen& screen) {
+  Chain& chain = screen.chain;
+  for (Buffer& buffer : chain.buffers) {
+    buffer.pixels.inFlight = 0;
+    buffer.scaled.inFlight = 0;
+  }
+  chain.presentsPending = 0;
+  chain.notifiesPending = 0;
+  framesLost(screen.refreshes);
+}
+
+// Forgets what is in flight once the server refused a put or present since
+// the last look.
+void noticeRefusals(PlatformScreen& screen) {
+  if (screen.connection.refusedShows == screen.chain.refusalsSeen) return;
+  screen.chain.refusalsSeen = screen.connection.refusedShows;
+  forgetShowsInFlight(screen);
+}
+
 // Puts the picture at its place in the child window.
-void put(Picture& picture) {
-  Display* display = connection.display;
+void put(PlatformScreen& screen, Picture& picture) {
+  Display* display = screen.connection.display;
+  const Output& output = screen.output;
   const auto width = static_cast<unsigned>(picture.image->width);
   const auto height = static_cast<unsigned>(picture.image->height);
-  const int x = chain.fit.left;
-  const int y = chain.fit.top;
+  const int x = screen.chain.fit.left;
+  const int y = screen.chain.fit.top;
   if (picture.kind == PictureKind::sharedImage) {
     ++picture.inFlight;
     XShmPutImage(display, output.child, output.gc, picture.image, 0, 0, x, y, width, height, True);
@@ -43,9 +62,11 @@ void put(Picture& picture) {
   XFlush(display);
 }
 
-void onPresentEvent(XEvent& event) {
+void onPresentEvent(PlatformScreen& screen, XEvent& event) {
+  Display* display = screen.connection.display;
+  Chain& chain = screen.chain;
   XGenericEventCookie& cookie = event.xcookie;
-  if (!XGetEventData(connection.display, &cookie)) return;
+  if (!XGetEventData(display, &cookie)) return;
   if (cookie.evtype == PresentIdleNotify) {
     const auto* idle = static_cast<XPresentIdleNotifyEvent*>(cookie.data);
     for (Buffer& buffer : chain.buffers) {
@@ -60,16 +81,20 @@ void onPresentEvent(XEvent& event) {
     const bool shown =
         complete->kind == PresentCompleteKindPixmap ||
         (chain.compositeSerial != 0 && complete->serial_number == chain.compositeSerial);
-    noteCompletion(complete->ust, complete->msc, shown);
+    noteCompletion(screen.refreshes, complete->ust, complete->msc, shown);
     if (shown && chain.presentsPending > 0) --chain.presentsPending;
     if (!shown && chain.notifiesPending > 0) --chain.notifiesPending;
   }
-  XFreeEventData(connection.display, &cookie);
+  XFreeEventData(display, &cookie);
 }
 
-void handleEvent(XEvent& event) {
+void handleEvent(PlatformScreen& screen, XEvent& event) {
+  const Connection& connection = screen.connection;
+  const Output& output = screen.output;
+  Chain& chain = screen.chain;
+  const Window taken = screen.taken.window;
   if (event.type == GenericEvent && event.xcookie.extension == connection.presentOpcode) {
-    onPresentEvent(event);
+    onPresentEvent(screen, event);
   } else if (event.type == connection.shmEventBase + ShmCompletion) {
     const auto& done = reinterpret_cast<const XShmCompletionEvent&>(event);
     for (Buffer& buffer : chain.buffers) {
@@ -83,67 +108,76 @@ void handleEvent(XEvent& event) {
   } else if (event.type == Expose && event.xexpose.window == output.child &&
              event.xexpose.count == 0) {
     // The server cleared what was hidden to black: show the front again.
-    Picture& front = shownPicture(chain.buffers[1 - chain.back]);
+    Picture& front = shownPicture(chain, chain.buffers[1 - chain.back]);
     const bool showable = !chain.hidden && front.image != nullptr;
-    if (showable && chain.serverScales && !shownDirectly()) {
-      compositeBuffer(1 - chain.back, chain.fit);
+    if (showable && chain.serverScales && !shownDirectly(chain)) {
+      compositeBuffer(connection.display, screen.render, 1 - chain.back, chain.fit);
       XFlush(connection.display);
     } else if (showable) {
-      put(front);
+      put(screen, front);
     }
   } else if (event.type == DestroyNotify && (event.xdestroywindow.window == output.content ||
-                                             event.xdestroywindow.window == takenWindow())) {
+                                             event.xdestroywindow.window == taken)) {
     chain.windowGone = true;
-    forgetPutsInFlight();
+    forgetShowsInFlight(screen);
   } else if (event.type == UnmapNotify &&
-             (event.xunmap.window == output.content || event.xunmap.window == takenWindow())) {
+             (event.xunmap.window == output.content || event.xunmap.window == taken)) {
     // Unmapped or minimised: what is presented to it may complete late or
     // never, so nothing shown to it is waited for.
     chain.hidden = true;
-    forgetPutsInFlight();
-  } else if (isMonitorChange(event) || event.type == ConfigureNotify || event.type == MapNotify) {
+    forgetShowsInFlight(screen);
+  } else if (isMonitorChange(screen.watch, event) || event.type == ConfigureNotify ||
+             event.type == MapNotify) {
     chain.refit = true;
   }
 }
 
-void handlePendingEvents() {
-  Display* display = connection.display;
+void handlePendingEvents(PlatformScreen& screen) {
+  Display* display = screen.connection.display;
   while (XPending(display) > 0) {
     XEvent event;
     XNextEvent(display, &event);
-    handleEvent(event);
+    handleEvent(screen, event);
   }
+  noticeRefusals(screen);
 }
 
 // Handles events until `done` holds. Whenever the connection has been quiet
-// for a while, a round trip brings any error (whose handling forgets what is
-// in flight); once the quiet spells add up to the limit and still nothing
-// comes, what is waited for is taken for lost.
+// for a while, a round trip brings any error (and a refused put or present
+// is forgotten); once the quiet spells add up to the limit and still
+// nothing comes, what is waited for is taken for lost. Interrupted, it
+// forgets what is in flight and ends at once.
 template <typename Done>
-void waitUntil(Done done) {
-  Display* display = connection.display;
-  const int lostMs = chain.present ? lostPresentMs + longestFrameWaitMs() : lostPutMs;
+void waitUntil(PlatformScreen& screen, Done done) {
+  Display* display = screen.connection.display;
+  const int lostMs =
+      screen.chain.present ? lostPresentMs + longestFrameWaitMs(screen.refreshes) : lostPutMs;
   int quietMs = 0;
-  while (!done()) {
+  for (;;) {
+    noticeRefusals(screen);
+    if (done()) return;
+    if (interrupted(screen.waits)) {
+      forgetShowsInFlight(screen);
+      return;
+    }
     if (XPending(display) > 0) {
       XEvent event;
       XNextEvent(display, &event);
-      handleEvent(event);
+      handleEvent(screen, event);
       continue;
     }
-    pollfd socket{ConnectionNumber(display), POLLIN, 0};
-    if (poll(&socket, 1, lostPutMs) == 0) {
+    if (waitForReadable(screen.waits, ConnectionNumber(display), lostPutMs) == Woken::timedOut) {
       quietMs += lostPutMs;
       XSync(display, False);
-      if (XPending(display) == 0 && quietMs >= lostMs) forgetPutsInFlight();
+      if (XPending(display) == 0 && quietMs >= lostMs) forgetShowsInFlight(screen);
     }
   }
 }
 
 // True when the server reads none of the buffers any more.
-bool nothingInFlight() {
+bool nothingInFlight(const Chain& chain) {
   if (chain.presentsPending > 0) return false;
-  for (Buffer& buffer : chain.buffers) {
+  for (const Buffer& buffer : chain.buffers) {
     if (buffer.pixels.inFlight > 0 || buffer.scaled.inFlight > 0) return false;
   }
   return true;
@@ -151,58 +185,52 @@ bool nothingInFlight() {
 
 // Shows the back buffer at the display's next refresh. A flip waits for the
 // one before it to reach the screen: one frame a refresh, each shown whole
-// at a refresh; at a latency of one frame it also waits for itself. The server presents the picture itself, or, where it
-// scales it, is told to say when the refresh has come, and the scaled
-// composite follows at once.
-void showAtNextRefresh(Picture& shown) {
-  Display* display = connection.display;
-  waitUntil([] { return chain.presentsPending == 0; });
+// at a refresh; at a latency of one frame it also waits for itself. The
+// server presents the picture itself, or, where it scales it, is told to
+// say when the refresh has come, and the scaled composite follows at once.
+void showAtNextRefresh(PlatformScreen& screen, Picture& shown) {
+  Display* display = screen.connection.display;
+  Chain& chain = screen.chain;
+  const Window child = screen.output.child;
+  const PresentLibrary* library = presentLibrary();
+  const auto nothingPending = [&chain] { return chain.presentsPending == 0; };
+  waitUntil(screen, nothingPending);
+  // Interrupted while waiting: the frame is dropped.
+  if (interrupted(screen.waits)) return;
   // After the wait: the previous frame's refresh is known by now.
-  const std::uint64_t target = nextPresentTarget();  // 0: the next refresh
-  framePresented(target);
+  const std::uint64_t target = nextPresentTarget(screen.refreshes);  // 0: the next refresh
+  framePresented(screen.refreshes, target);
   ++chain.presentsPending;
-  if (chain.serverScales && !shownDirectly()) {
+  if (chain.serverScales && !shownDirectly(chain)) {
     // Without a rate of the program's, the refresh after the newest one
     // seen: a frame that comes late for it is shown at once rather than a
     // refresh later.
     std::uint64_t refresh = target;
-    if (refresh == 0 && latestRefresh(refresh)) ++refresh;
+    if (refresh == 0 && latestRefresh(screen.refreshes, refresh)) ++refresh;
     chain.compositeSerial = ++chain.serial;
-    presentLibrary()->notifyMsc(display, output.child, chain.serial, refresh, refresh == 0 ? 1 : 0,
-                                0);
+    library->notifyMsc(display, child, chain.serial, refresh, refresh == 0 ? 1 : 0, 0);
     XFlush(display);
-    waitUntil([] { return chain.presentsPending == 0; });
+    waitUntil(screen, nothingPending);
     // Requests run in order: the composite has read the buffer before any
     // later notification arrives, so the buffer is never waited for.
-    compositeBuffer(chain.back, chain.fit);
+    compositeBuffer(display, screen.render, chain.back, chain.fit);
   } else {
     ++shown.inFlight;
-    presentLibrary()->pixmap(display, output.child, shown.pixmap, ++chain.serial, None, None,
-                             chain.fit.left, chain.fit.top, None, None, None, PresentOptionNone,
-                             target, 0, 0, nullptr, 0);
+    library->pixmap(display, child, shown.pixmap, ++chain.serial, None, None, chain.fit.left,
+                    chain.fit.top, None, None, None, PresentOptionNone, target, 0, 0, nullptr, 0);
   }
   XFlush(display);
   // With a latency of one frame, the frame is on the screen before the
   // program draws the next.
-  if (frameLatency() == 1) waitUntil([] { return chain.presentsPending == 0; });
+  if (screen.refreshes.latency == 1) waitUntil(screen, nothingPending);
 }
 
-}  // namespace
-
-void waitUntilNothingInFlight() { waitUntil(nothingInFlight); }
-
-void forgetPutsInFlight() {
-  for (Buffer& buffer : chain.buffers) {
-    buffer.pixels.inFlight = 0;
-    buffer.scaled.inFlight = 0;
-  }
-  chain.presentsPending = 0;
-  chain.notifiesPending = 0;
-  framesLost();
-}
-
-void sampleRefreshes(std::uint32_t span) {
-  Display* display = connection.display;
+// Asks the server for the refresh counter now and `span` refreshes later
+// and waits for both answers, or until waiting longer is pointless (an
+// unmapped window's refreshes are slow); presented chains only.
+void sampleRefreshes(PlatformScreen& screen, std::uint32_t span) {
+  Display* display = screen.connection.display;
+  Chain& chain = screen.chain;
   const PresentLibrary* library = presentLibrary();
   if (!chain.present || chain.windowGone || library == nullptr) return;
   // A refresh a frame of the slowest usual display takes, and some: an
@@ -211,22 +239,23 @@ void sampleRefreshes(std::uint32_t span) {
   for (int request = 0; request < 2; ++request) {
     std::uint64_t target = 0;
     if (request == 1) {
-      if (!latestRefresh(target)) return;
+      if (!latestRefresh(screen.refreshes, target)) return;
       target += span;
     }
     ++chain.notifiesPending;
-    library->notifyMsc(display, output.child, ++chain.serial, target, 0, 0);
+    library->notifyMsc(display, screen.output.child, ++chain.serial, target, 0, 0);
     XFlush(display);
     int waitedMs = 0;
     while (chain.notifiesPending > 0 && waitedMs < limitMs) {
       if (XPending(display) > 0) {
         XEvent event;
         XNextEvent(display, &event);
-        handleEvent(event);
+        handleEvent(screen, event);
         continue;
       }
-      pollfd socket{ConnectionNumber(display), POLLIN, 0};
-      if (poll(&socket, 1, 10) == 0) waitedMs += 10;
+      const Woken woken = waitForReadable(screen.waits, ConnectionNumber(display), 10);
+      if (woken == Woken::interrupted) break;
+      if (woken == Woken::timedOut) waitedMs += 10;
     }
     if (chain.notifiesPending > 0) {
       // Its answer may still come; it is counted as a sample when it does.
@@ -236,22 +265,88 @@ void sampleRefreshes(std::uint32_t span) {
   }
 }
 
-void usePresentWhereOffered(bool allowed) { chain.presentAllowed = allowed; }
+// Follows the window to its area (monitor or client area) and fits the
+// picture to it again: the buffers are made again, with what they hold,
+// when the picture's shown size changed.
+void refit(PlatformScreen& screen) {
+  Display* display = screen.connection.display;
+  Chain& chain = screen.chain;
+  Output& output = screen.output;
+  chain.refit = false;
+  Area area{};
+  Fit fit{};
+  const Area monitorBefore = output.monitor;
+  if (output.windowed) {
+    area = followClientArea(screen);
+    fit = fitPicture(chain.width, chain.height, area.width, area.height, output.scaling);
+    output.monitor = monitorOf(display, screen.taken.window);
+  } else {
+    area = followMonitor(screen);
+    fit = fitOfPlacement(followPicture(chain.width, chain.height, area.width, area.height),
+                         chain.width, chain.height);
+  }
+  const Area& monitor = output.monitor;
+  if (monitor.x != monitorBefore.x || monitor.y != monitorBefore.y ||
+      monitor.width != monitorBefore.width || monitor.height != monitorBefore.height) {
+    // The refresh rate is measured and frames paced for the new monitor.
+    forgetRefreshes(screen.refreshes);
+    const double framesPerSecond = screen.refreshes.framesPerSecond;
+    if (framesPerSecond > 0) paceFrames(screen.refreshes, framesPerSecond, displayRate(screen));
+  }
+  chain.hidden = !childViewable(screen);
+  const bool resized = fit.width != chain.fit.width || fit.height != chain.fit.height;
+  const bool moved = resized || fit.left != chain.fit.left || fit.top != chain.fit.top ||
+                     area.width != chain.areaWidth || area.height != chain.areaHeight;
+  chain.areaWidth = area.width;
+  chain.areaHeight = area.height;
+  if (resized && chain.serverScales) {
+    // The server scales to the new size; the buffers stay.
+    fitRenderPictures(display, screen.render, chain.width, chain.height, fit);
+  } else if (resized) {
+    waitUntilNothingInFlight(screen);
+    refitBuffers(screen, fit);
+  }
+  chain.fit = fit;
+  // What was shown elsewhere in the window goes.
+  if (moved) XClearWindow(display, output.child);
+}
 
-void useServerScalingWhereOffered(bool allowed) { chain.serverScalingAllowed = allowed; }
+// Nowhere to show the frame, or no time to wait for it: dropped at once,
+// and the frame is the front one.
+bool dropFrame(Chain& chain) {
+  chain.back = 1 - chain.back;
+  return true;
+}
 
-bool scaledByServer() { return chain.serverScales; }
+}  // namespace
 
-bool pacedByPresent() { return chain.present; }
+void waitUntilNothingInFlight(PlatformScreen& screen) {
+  waitUntil(screen, [&screen] { return nothingInFlight(screen.chain); });
+}
+
+double displayRate(PlatformScreen& screen) {
+  Display* display = screen.connection.display;
+  if (display == nullptr) return 0;
+  const double hz = randrRate(display, monitorOf(display, screen.taken.window));
+  if (hz > 0) return hz;
+  if (!screen.chain.present) return 0;
+  double measured = measuredRate(screen.refreshes);
+  if (measured == 0) {
+    sampleRefreshes(screen, shortestSpan);
+    measured = measuredRate(screen.refreshes);
+  }
+  return measured;
+}
 
 }  // namespace x11
 
-bool lockBackBuffer(LockedBuffer& locked) {
+bool lockBackBuffer(PlatformScreen& screen, LockedBuffer& locked) {
   using namespace x11;
+  Chain& chain = screen.chain;
   Buffer& buffer = chain.buffers[chain.back];
   // At scale 1 the server reads this very memory: never hand it out while a
   // put or present of it may still be read.
-  if (shownDirectly()) waitUntil([&] { return buffer.pixels.inFlight == 0; });
+  if (shownDirectly(chain)) waitUntil(screen, [&buffer] { return buffer.pixels.inFlight == 0; });
   locked.pixels = reinterpret_cast<std::uint8_t*>(buffer.pixels.image->data);
   locked.pitch = buffer.pixels.image->bytes_per_line;
   locked.width = chain.width;
@@ -261,43 +356,41 @@ bool lockBackBuffer(LockedBuffer& locked) {
   return true;
 }
 
-bool presentFrame() {
+bool presentFrame(PlatformScreen& screen) {
   using namespace x11;
+  Chain& chain = screen.chain;
+  // The screen is closing: nothing more is waited for.
+  if (interrupted(screen.waits)) return dropFrame(chain);
   // The window's events since the last frame (a size change, an exposure, a
   // completed present) are handled once a frame, before it is shown.
-  handlePendingEvents();
-  if (chain.windowGone) {
-    chain.back = 1 - chain.back;
-    return true;
-  }
+  handlePendingEvents(screen);
+  if (chain.windowGone) return dropFrame(chain);
   if (chain.hidden && !chain.refit) {
     // Shown again once it is viewable: looked at once a frame, as the
     // window manager may map its frame after the window.
-    chain.refit = childViewable();
+    chain.refit = childViewable(screen);
   }
-  if (chain.refit) refit();
+  if (chain.refit) refit(screen);
   Buffer& buffer = chain.buffers[chain.back];
-  x11::Picture& shown = shownPicture(buffer);
+  x11::Picture& shown = shownPicture(chain, buffer);
   if (chain.hidden || shown.image == nullptr || chain.fit.width == 0 || chain.fit.height == 0) {
-    // Nowhere to show it: dropped at once, and the frame is the front one.
-    chain.back = 1 - chain.back;
-    return true;
+    return dropFrame(chain);
   }
-  if (!shownDirectly() && !chain.serverScales) {
+  if (!shownDirectly(chain) && !chain.serverScales) {
     // Putting bands of the scaled picture as they are scaled was measured
     // slower on Xvfb than one put of the whole.
-    waitUntil([&] { return shown.inFlight == 0; });
-    scaleBuffer(buffer);
+    waitUntil(screen, [&shown] { return shown.inFlight == 0; });
+    scaleBuffer(screen, buffer);
   }
   if (chain.present) {
-    showAtNextRefresh(shown);
+    showAtNextRefresh(screen, shown);
   } else {
-    waitForFrameTurn();
-    put(shown);
+    waitForFrameTurn(screen.refreshes, screen.waits);
+    put(screen, shown);
   }
   chain.back = 1 - chain.back;
   return true;
 }
 
 // Nothing was drawn that the server could see: the buffer stays the back one.
-void unlockBackBuffer() {}
+void unlockBackBuffer(PlatformScreen&) {}

@@ -16,7 +16,8 @@ struct PresentLibrary {
   decltype(&XPresentNotifyMSC) notifyMsc = nullptr;
 };
 
-// The library's functions; null when libXpresent cannot be opened.
+// The library's functions; null when libXpresent cannot be opened. Safe
+// from any thread.
 const PresentLibrary* presentLibrary();
 
 }  // namespace x11

@@ -1,12 +1,18 @@
-// Leaving full screen: our child window and buffers gone, the taken-over
-// window given back, the library's connection closed.
+// A screen given back: our child window and buffers gone, the taken-over
+// window as it was, the screen's connection closed; and the end of the
+// process with a report.
+#include <unistd.h>
+
 #include <cstdio>
 #include <cstring>
 
-#include "connection.h"
+#include "buffers.h"
 #include "fullscreen.h"
-#include "platform.h"
+#include "output.h"
 #include "present.h"
+#include "report.h"
+#include "screen.h"
+#include "waits.h"
 #include "window.h"
 
 namespace {
@@ -19,18 +25,35 @@ void note(char* list, std::size_t capacity, const char* item) {
 
 }  // namespace
 
-bool releaseScreen(char* unrestored, std::size_t capacity) {
+bool releaseScreen(PlatformScreen& screen, char* unrestored, std::size_t capacity) {
   using namespace x11;
   unrestored[0] = '\0';
+  Connection& connection = screen.connection;
   if (connection.display != nullptr) {
-    destroyFlipChain();
-    if (!leaveFullScreen()) {
+    waitUntilNothingInFlight(screen);
+    releaseFlipChain(screen);
+    const unsigned long errors = connection.errorCount;
+    removeChild(screen);
+    if (!screen.output.windowed) leaveFullScreen(screen);
+    if (failedSince(connection, errors)) {
       note(unrestored, capacity, "the window's place (or full-screen state)");
     }
-    if (!restoreWindow()) {
+    screen.output = Output{};
+    if (!giveBack(connection, screen.taken)) {
       note(unrestored, capacity, "the window's title and frame (it may no longer exist)");
     }
-    closeConnection();
+    closeConnection(connection);
   }
+  screen.taken = TakenWindow{};
+  endInterruption(screen.waits);
   return unrestored[0] == '\0';
+}
+
+void endWithReport(PlatformScreen* screen, const char* text, const char* caption) {
+  if (screen != nullptr) x11::showCursorAgain(*screen);
+  x11::showReport(text, caption);
+  std::fflush(stdout);
+  std::fflush(stderr);
+  // At once: no exit handlers of the JVM run first.
+  _exit(1);
 }

@@ -2,31 +2,18 @@
 
 #include <X11/extensions/Xrender.h>
 
-#include "connection.h"
-#include "fullscreen.h"
-
 namespace x11 {
 
-namespace {
-
-struct RenderState {
-  ::Picture window = None;
-  ::Picture buffers[2] = {None, None};
-};
-
-RenderState render;
-
-}  // namespace
-
-bool renderOffered(Display* display) {
+bool renderOffered(Display* display, Visual* visual) {
   int eventBase = 0, errorBase = 0;
   return XRenderQueryExtension(display, &eventBase, &errorBase) &&
-         XRenderFindVisualFormat(display, output.visual) != nullptr;
+         XRenderFindVisualFormat(display, visual) != nullptr;
 }
 
-bool createRenderPictures(Window window, const Pixmap pixmaps[2]) {
+bool createRenderPictures(Connection& connection, RenderPictures& render, Visual* visual,
+                          Window window, const Pixmap pixmaps[2]) {
   Display* display = connection.display;
-  XRenderPictFormat* format = XRenderFindVisualFormat(display, output.visual);
+  XRenderPictFormat* format = XRenderFindVisualFormat(display, visual);
   if (format == nullptr) return false;
   const unsigned long errors = connection.errorCount;
   render.window = XRenderCreatePicture(display, window, format, 0, nullptr);
@@ -35,14 +22,15 @@ bool createRenderPictures(Window window, const Pixmap pixmaps[2]) {
     // Nearest neighbour: whole multiples are exact copies.
     XRenderSetPictureFilter(display, render.buffers[i], FilterNearest, nullptr, 0);
   }
-  if (failedSince(errors)) {
-    releaseRenderPictures();
+  if (failedSince(connection, errors)) {
+    releaseRenderPictures(display, render);
     return false;
   }
   return true;
 }
 
-void fitRenderPictures(std::uint32_t width, std::uint32_t height, const Fit& fit) {
+void fitRenderPictures(Display* display, const RenderPictures& render, std::uint32_t width,
+                       std::uint32_t height, const Fit& fit) {
   if (fit.width == 0 || fit.height == 0) return;
   // The transform maps the window's pixels back to the picture's.
   XTransform transform{};
@@ -50,21 +38,21 @@ void fitRenderPictures(std::uint32_t width, std::uint32_t height, const Fit& fit
   transform.matrix[1][1] = XDoubleToFixed(static_cast<double>(height) / fit.height);
   transform.matrix[2][2] = XDoubleToFixed(1);
   for (::Picture picture : render.buffers) {
-    if (picture != None) XRenderSetPictureTransform(connection.display, picture, &transform);
+    if (picture != None) XRenderSetPictureTransform(display, picture, &transform);
   }
 }
 
-void compositeBuffer(int index, const Fit& fit) {
-  XRenderComposite(connection.display, PictOpSrc, render.buffers[index], None, render.window, 0, 0,
-                   0, 0, fit.left, fit.top, fit.width, fit.height);
+void compositeBuffer(Display* display, const RenderPictures& render, int index, const Fit& fit) {
+  XRenderComposite(display, PictOpSrc, render.buffers[index], None, render.window, 0, 0, 0, 0,
+                   fit.left, fit.top, fit.width, fit.height);
 }
 
-void releaseRenderPictures() {
+void releaseRenderPictures(Display* display, RenderPictures& render) {
   for (::Picture& picture : render.buffers) {
-    if (picture != None) XRenderFreePicture(connection.display, picture);
+    if (picture != None) XRenderFreePicture(display, picture);
     picture = None;
   }
-  if (render.window != None) XRenderFreePicture(connection.display, render.window);
+  if (render.window != None) XRenderFreePicture(display, render.window);
   render.window = None;
 }
 

@@ -5,27 +5,36 @@
 #pragma once
 
 #include <X11/Xlib.h>
+#include <X11/extensions/Xrender.h>
 
 #include <cstdint>
 
+#include "connection.h"
 #include "logic.h"
 
 namespace x11 {
 
-// Whether the server offers Render for the screen's visual (looked at
-// once per connection).
-bool renderOffered(Display* display);
+// The Render pictures of the window and of each buffer's pixmap.
+struct RenderPictures {
+  ::Picture window = None;
+  ::Picture buffers[2] = {None, None};
+};
+
+// Whether the server offers Render for `visual`.
+bool renderOffered(Display* display, Visual* visual);
 
 // Makes the window's picture and one for each pixmap; false, with nothing
 // made, when the server refuses.
-bool createRenderPictures(Window window, const Pixmap pixmaps[2]);
+bool createRenderPictures(Connection& connection, RenderPictures& render, Visual* visual,
+                          Window window, const Pixmap pixmaps[2]);
 
 // Scales both buffers' pictures from `width` x `height` to the fit's size.
-void fitRenderPictures(std::uint32_t width, std::uint32_t height, const Fit& fit);
+void fitRenderPictures(Display* display, const RenderPictures& render, std::uint32_t width,
+                       std::uint32_t height, const Fit& fit);
 
 // Composites buffer `index`'s picture, scaled, onto the window at the fit.
-void compositeBuffer(int index, const Fit& fit);
+void compositeBuffer(Display* display, const RenderPictures& render, int index, const Fit& fit);
 
-void releaseRenderPictures();
+void releaseRenderPictures(Display* display, RenderPictures& render);
 
 }  // namespace x11

@@ -1,4 +1,4 @@
-// The report window and the end of the process.
+// The report window, on a connection of its own.
 #include "report.h"
 
 #include <X11/Xatom.h>
@@ -8,10 +8,6 @@
 
 #include <cstdio>
 #include <cstring>
-
-#include "connection.h"
-#include "fullscreen.h"
-#include "platform.h"
 
 namespace {
 
@@ -80,7 +76,12 @@ void showWindow(Display* display, const char* text, const char* caption) {
       display, RootWindow(display, screen), x > 0 ? x : 0, y > 0 ? y : 0,
       static_cast<unsigned>(width), static_cast<unsigned>(height), 1, CopyFromParent, InputOutput,
       CopyFromParent, CWBackPixel | CWBorderPixel | CWEventMask, &attributes);
-  x11::setTitle(display, window, caption);
+  // ASCII: the same bytes as STRING and as UTF-8.
+  XStoreName(display, window, caption);
+  XChangeProperty(display, window, XInternAtom(display, "_NET_WM_NAME", False),
+                  XInternAtom(display, "UTF8_STRING", False), 8, PropModeReplace,
+                  reinterpret_cast<const unsigned char*>(caption),
+                  static_cast<int>(std::strlen(caption)));
   XSizeHints hints{};
   hints.flags = PPosition | PMinSize;
   hints.x = x;
@@ -137,12 +138,3 @@ void showReport(const char* text, const char* caption) {
 }
 
 }  // namespace x11
-
-void endWithReport(const char* text, const char* caption) {
-  x11::showCursorAgain();
-  x11::showReport(text, caption);
-  std::fflush(stdout);
-  std::fflush(stderr);
-  // At once: no exit handlers of the JVM run first.
-  _exit(1);
-}

@@ -1,5 +1,6 @@
-// The window search and the takeover on X: a window is a top-level client
-// window of the default screen, its title the 8-bit reading of its name.
+// Windows of the display and their properties: the search for a top-level
+// window by its title (the 8-bit reading of its name), and the takeover's
+// changes to a window, kept so that they can be given back.
 #pragma once
 
 #include <X11/Xlib.h>
@@ -7,23 +8,73 @@
 #include <cstddef>
 #include <vector>
 
+#include "connection.h"
+#include "waits.h"
+
 namespace x11 {
+
+// A window property of 8-bit items, at most 4096 bytes of it.
+struct Property {
+  unsigned char* data = nullptr;
+  unsigned long length = 0;
+  Atom type = None;
+  Property() = default;
+  Property(const Property&) = delete;
+  Property& operator=(const Property&) = delete;
+  ~Property();
+};
+bool readProperty(Display* display, Window window, Atom name, Property& out);
+bool hasProperty(Display* display, Window window, Atom name);
+// Whether the window's list of atoms `name` holds `wanted`.
+bool listsAtom(Display* display, Window window, Atom name, Atom wanted);
+
+// The children of a window, bottom to top; empty when it has none or is gone.
+std::vector<Window> childrenOf(Display* display, Window window);
+
+// Sets a window's title (WM_NAME and _NET_WM_NAME) from 8-bit text.
+void setTitle(Display* display, Window window, const char* latin1);
 
 // The client windows of the root's children, topmost first (the client
 // inside a window manager's frame, not the frame).
-std::vector<Window> topLevelWindows();
+std::vector<Window> topLevelWindows(const Connection& connection);
 
 // Writes a window's title as 8-bit text (the low byte of each UTF-16 code
 // unit of _NET_WM_NAME, else of WM_NAME) into `out`, at most capacity - 1
 // bytes and a zero byte, and returns the bytes before the zero. A window
 // without a title, or gone, reads as the empty title.
-std::size_t readTitle(Window window, char* out, std::size_t capacity);
+std::size_t readTitle(const Connection& connection, Window window, char* out, std::size_t capacity);
 
-// The taken-over window; None before the takeover.
-Window takenWindow();
+// The window the program means by `title` (chooseTitledWindow of logic.h):
+// the topmost shown one, waiting a while for one on its way to the screen
+// (the wait ends early when `waits` are interrupted); None when there is none.
+Window windowTitled(const Connection& connection, const Waits& waits, const char* title);
 
-// Gives the taken-over window back its title and its frame, as they were,
-// and forgets it. False when it is gone.
-bool restoreWindow();
+// A property as it was before the takeover changed it.
+struct SavedProperty {
+  bool present = false;
+  Atom type = None;
+  int format = 0;
+  std::vector<unsigned char> data;  // format 32: longs, as Xlib hands them
+  int items = 0;
+};
+
+// The window a screen shows in, and what the takeover changed of it.
+struct TakenWindow {
+  Window window = None;
+  // Found for a screen in it, not taken over: nothing of it was changed,
+  // so nothing is given back.
+  bool onlyFound = false;
+  SavedProperty name;     // WM_NAME
+  SavedProperty netName;  // _NET_WM_NAME
+  SavedProperty hints;    // _MOTIF_WM_HINTS
+};
+
+// Takes `window` over: its title becomes "Found Window!", it loses its
+// decorations and its background becomes black; what it had is kept.
+void takeOver(const Connection& connection, TakenWindow& taken, Window window);
+
+// Gives the window back its title and its frame as they were (nothing, when
+// it was only found) and forgets it. False when it is gone.
+bool giveBack(Connection& connection, TakenWindow& taken);
 
 }  // namespace x11

@@ -25,8 +25,9 @@
 #include "connection.h"
 #include "fake_jni.h"
 #include "javah/Corvane.h"
-#include "present.h"
+#include "screen.h"
 #include "window.h"
+#include "x11/screen_access.h"
 
 namespace {
 
@@ -81,6 +82,17 @@ std::string property(Window window, const char* name) {
   return value;
 }
 
+// A screen of the platform's, made for the tests that call the platform
+// itself, with its connection open.
+PlatformScreen& library() {
+  static PlatformScreen* screen = [] {
+    PlatformScreen* made = createPlatformScreen();
+    x11::openConnection(made->connection);
+    return made;
+  }();
+  return *screen;
+}
+
 // The window set-up took over, for the tests after it.
 Window takenOver = 0;
 
@@ -129,17 +141,18 @@ TEST(X11Host, WindowsAreFoundTopmostFirstWithTheirTitlesAsEightBitText) {
   const Window lower = makeTopLevel("Zo\xC3\xAB \xE2\x82\xAC", "Zo? ?");
   const Window upper = makeTopLevel(nullptr, "Latin \xE9");
   std::vector<Window> ours;
-  for (Window w : x11::topLevelWindows()) {
+  for (Window w : x11::topLevelWindows(library().connection)) {
     if (w == lower || w == upper) ours.push_back(w);
   }
   EXPECT_EQ(ours, (std::vector<Window>{upper, lower}));
 
   char title[512];
-  EXPECT_EQ(x11::readTitle(lower, title, sizeof title), 5u);
+  const x11::Connection& connection = library().connection;
+  EXPECT_EQ(x11::readTitle(connection, lower, title, sizeof title), 5u);
   EXPECT_STREQ(title, "Zo\xEB \xAC");  // _NET_WM_NAME wins over WM_NAME
-  EXPECT_EQ(x11::readTitle(upper, title, sizeof title), 7u);
+  EXPECT_EQ(x11::readTitle(connection, upper, title, sizeof title), 7u);
   EXPECT_STREQ(title, "Latin \xE9");
-  EXPECT_EQ(x11::readTitle(upper, title, 4), 3u);
+  EXPECT_EQ(x11::readTitle(connection, upper, title, 4), 3u);
   EXPECT_STREQ(title, "Lat");
   XDestroyWindow(own(), lower);
   XDestroyWindow(own(), upper);
@@ -152,12 +165,25 @@ TEST(X11Host, ErrorsOnTheLibrarysConnectionNeverReachTheProcessWideHandler) {
   const Window gone = makeTopLevel(nullptr, "Gone");
   XDestroyWindow(own(), gone);
   XSync(own(), False);
+  // Each screen's errors are counted on its own connection, whichever
+  // screen's connection was opened last.
+  PlatformScreen* other = createPlatformScreen();
+  ASSERT_NE(other, nullptr);
+  ASSERT_NE(x11::openConnection(other->connection), nullptr);
+  x11::Connection& connection = library().connection;
+  const unsigned long before = connection.errorCount;
   char title[512] = "untouched";
-  EXPECT_EQ(x11::readTitle(gone, title, sizeof title), 0u);
+  EXPECT_EQ(x11::readTitle(connection, gone, title, sizeof title), 0u);
   EXPECT_STREQ(title, "");
-  x11::setTitle(x11::connection.display, gone, "Found Window!");
-  x11::topLevelWindows();  // a round trip: any error has arrived by now
+  x11::setTitle(connection.display, gone, "Found Window!");
+  x11::topLevelWindows(connection);  // a round trip: any error has arrived by now
   EXPECT_EQ(processWideErrors, 0);
+  EXPECT_EQ(connection.errorCount, before + 4) << "two reads and two writes of a gone window";
+  EXPECT_EQ(other->connection.errorCount, 0u);
+  x11::setTitle(other->connection.display, gone, "Found Window!");
+  EXPECT_TRUE(x11::failedSince(other->connection, 0));
+  EXPECT_EQ(other->connection.errorCount, 2u) << "WM_NAME and _NET_WM_NAME";
+  destroyPlatformScreen(other);
   // The handler itself works: an error on our own connection reaches it.
   XChangeProperty(own(), gone, XA_WM_NAME, XA_STRING, 8, PropModeReplace,
                   reinterpret_cast<const unsigned char*>("x"), 1);
@@ -183,9 +209,10 @@ Window makeTitled(const char* name, unsigned width, unsigned height, bool mapped
 // The window findWindow records for `title`, forgotten again; None when it
 // finds none.
 Window foundFor(const char* title) {
-  if (!findWindow(title)) return None;
-  const Window found = x11::takenWindow();
-  x11::restoreWindow();
+  PlatformScreen& screen = library();
+  if (!findWindow(screen, title)) return None;
+  const Window found = screen.taken.window;
+  x11::giveBack(screen.connection, screen.taken);
   return found;
 }
 
@@ -270,11 +297,12 @@ TEST(X11Host, SetUpTakesOverTheWindowAndFramesReachTheScreen) {
   XSync(d, False);
 
   // The run without Present takes the path of servers that lack it.
-  x11::usePresentWhereOffered(!withoutPresent());
   FakeJni jni;
+  const jlong corvane = corvaneScreen(jni.env());
+  x11test::allowWays(jni.env(), corvane, !withoutPresent(), true);
   Java_Corvane_initScreen(jni.env(), nullptr, 631, 479, jni.string(u"Host Fr\u00e4me"));
   ASSERT_EQ(jni.pendingClass(), "") << jni.pendingMessage();
-  EXPECT_EQ(x11::pacedByPresent(), !withoutPresent());
+  EXPECT_EQ(x11test::pacedByPresent(jni.env(), corvane), !withoutPresent());
   EXPECT_EQ(property(frame, "WM_NAME"), "Found Window!");
   EXPECT_EQ(property(frame, "_NET_WM_NAME"), "Found Window!");
   XWindowAttributes attributes;

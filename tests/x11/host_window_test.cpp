@@ -17,7 +17,7 @@
 
 #include "fake_jni.h"
 #include "javah/Corvane.h"
-#include "present.h"
+#include "x11/screen_access.h"
 
 namespace {
 
@@ -77,8 +77,8 @@ TEST(X11HostWindow, ThePictureFillsTheClientAreaWhoeverScalesIt) {
   Display* d = eyes();
   ASSERT_NE(d, nullptr) << "no X display";
   const bool withoutPresent = std::getenv("CORVANE_TEST_WITHOUT_PRESENT") != nullptr;
-  x11::usePresentWhereOffered(!withoutPresent);
   FakeJni jni;
+  const jlong corvane = corvaneScreen(jni.env());
   // Whatever the tests before left set up.
   Java_Corvane_releaseScreen(jni.env(), nullptr);
   jni.clearPending();
@@ -110,11 +110,11 @@ TEST(X11HostWindow, ThePictureFillsTheClientAreaWhoeverScalesIt) {
   };
   for (const Case& c : cases) {
     if (withoutPresent && c.serverScales) continue;  // the server scales only presented frames
-    x11::useServerScalingWhereOffered(c.serverScales);
+    x11test::allowWays(jni.env(), corvane, !withoutPresent, c.serverScales);
     Java_Corvane_initWindow(jni.env(), nullptr, 160, 120, jni.string(std::string("Host Window")),
                             c.scaling);
     ASSERT_EQ(jni.pendingClass(), "") << jni.pendingMessage();
-    EXPECT_EQ(x11::scaledByServer(), c.serverScales && !withoutPresent);
+    EXPECT_EQ(x11test::scaledByServer(jni.env(), corvane), c.serverScales && !withoutPresent);
     for (int f = 0; f < 3; ++f) {
       Java_Corvane_pixelsToScreen(jni.env(), nullptr, 0, 0, 160, 120, array, 0, 160);
     }
@@ -125,7 +125,7 @@ TEST(X11HostWindow, ThePictureFillsTheClientAreaWhoeverScalesIt) {
     Java_Corvane_releaseScreen(jni.env(), nullptr);
     ASSERT_EQ(jni.pendingClass(), "") << jni.pendingMessage();
   }
-  x11::useServerScalingWhereOffered(true);
+  x11test::allowWays(jni.env(), corvane, !withoutPresent, true);
   // The window is as it was: its size, its name, no child of ours left.
   XWindowAttributes attributes;
   XGetWindowAttributes(d, frame, &attributes);

@@ -1,0 +1,195 @@
+#include "buffers.h"
+
+#include <X11/Xlib.h>
+
+#include <cstring>
+#include <vector>
+
+#include "monitor.h"
+#include "picture.h"
+#include "presentlib.h"
+#include "refreshes.h"
+#include "render.h"
+
+namespace x11 {
+
+namespace {
+
+// The whole number the picture is scaled by; 0 when the scale is not one.
+std::uint32_t wholeScale(const Chain& chain) {
+  if (chain.width == 0 || chain.height == 0) return 0;
+  const std::uint32_t scale = chain.fit.width / chain.width;
+  return scale >= 1 && chain.fit.width == scale * chain.width &&
+                 chain.fit.height == scale * chain.height
+             ? scale
+             : 0;
+}
+
+void releaseBuffers(PlatformScreen& screen) {
+  for (Buffer& buffer : screen.chain.buffers) {
+    releasePicture(screen.connection.display, buffer.pixels);
+    releasePicture(screen.connection.display, buffer.scaled);
+  }
+}
+
+// Makes both buffers for the current fit; false, with none made, when that
+// fails.
+bool createBuffers(PlatformScreen& screen) {
+  Chain& chain = screen.chain;
+  const PictureTarget target = screen.output.pictureTarget();
+  const bool direct = shownDirectly(chain) || chain.serverScales;
+  const bool scaled = !direct && chain.fit.width > 0 && chain.fit.height > 0;
+  bool made = true;
+  for (Buffer& buffer : chain.buffers) {
+    // Where the library scales, the picture's buffers stay in this process.
+    made = made && createPicture(screen.connection, target, buffer.pixels, chain.width,
+                                 chain.height, direct ? chain.shownKind : PictureKind::plain);
+    if (scaled) {
+      made = made && createPicture(screen.connection, target, buffer.scaled, chain.fit.width,
+                                   chain.fit.height, chain.shownKind);
+    }
+  }
+  if (!made) releaseBuffers(screen);
+  chain.columns.clear();
+  if (made && scaled && wholeScale(chain) == 0) {
+    chain.columns.resize(chain.fit.width);
+    nearestColumns(chain.width, chain.fit.width, screen.output.bitsPerPixel / 8,
+                   chain.columns.data());
+  }
+  return made;
+}
+
+// Has the server scale the picture with Render: false, with nothing made,
+// where it cannot.
+bool createScaledByServer(PlatformScreen& screen) {
+  Chain& chain = screen.chain;
+  if (!screen.options.serverScalingAllowed ||
+      !renderOffered(screen.connection.display, screen.output.visual)) {
+    return false;
+  }
+  chain.serverScales = true;
+  if (createBuffers(screen)) {
+    const Pixmap shared[2] = {chain.buffers[0].pixels.pixmap, chain.buffers[1].pixels.pixmap};
+    if (createRenderPictures(screen.connection, screen.render, screen.output.visual,
+                             screen.output.child, shared)) {
+      fitRenderPictures(screen.connection.display, screen.render, chain.width, chain.height,
+                        chain.fit);
+      return true;
+    }
+    releaseBuffers(screen);
+  }
+  chain.serverScales = false;
+  return false;
+}
+
+}  // namespace
+
+bool createFlipChain(PlatformScreen& screen, std::uint32_t width, std::uint32_t height,
+                     const Fit& fit, const Area& area) {
+  Display* display = screen.connection.display;
+  Chain& chain = screen.chain;
+  if (chain.buffers[0].pixels.image != nullptr) return false;  // one chain only
+  chain.width = width;
+  chain.height = height;
+  chain.fit = fit;
+  chain.areaWidth = area.width;
+  chain.areaHeight = area.height;
+  int major = 0, minor = 0;
+  Bool pixmaps = False;
+  int opcode = 0, eventBase = 0, errorBase = 0;
+  const bool shm = XShmQueryVersion(display, &major, &minor, &pixmaps) &&
+                   XQueryExtension(display, "MIT-SHM", &opcode, &eventBase, &errorBase);
+  if (shm) {
+    screen.connection.shmEventBase = XShmGetEventBase(display);
+    screen.connection.shmOpcode = opcode;
+  }
+  int presentOpcode = 0;
+  const PresentLibrary* library = presentLibrary();
+  const bool present = shm && pixmaps && screen.options.presentAllowed && library != nullptr &&
+                       library->queryExtension(display, &presentOpcode, &eventBase, &errorBase);
+  watchMonitors(display, screen.watch);
+  forgetRefreshes(screen.refreshes);
+  if (present) {
+    screen.connection.presentOpcode = presentOpcode;
+    chain.shownKind = PictureKind::sharedPixmap;
+    chain.present = true;
+    // The server scales the picture where it can, in a window and in full
+    // screen: measured cheaper than scaling here and presenting the scaled
+    // picture.
+    if (createScaledByServer(screen) || createBuffers(screen)) {
+      library->selectInput(display, screen.output.child,
+                           PresentCompleteNotifyMask | PresentIdleNotifyMask);
+      return true;
+    }
+  }
+  chain.present = false;
+  if (shm) {
+    chain.shownKind = PictureKind::sharedImage;
+    if (createBuffers(screen)) return true;
+  }
+  // The server cannot reach our shared memory (a remote display): plain puts.
+  chain.shownKind = PictureKind::plain;
+  return createBuffers(screen);
+}
+
+void refitBuffers(PlatformScreen& screen, const Fit& fit) {
+  Chain& chain = screen.chain;
+  // The picture-sized buffers are kept row by row: a shared and a plain
+  // image of the same size may pad their rows differently.
+  const std::size_t rowBytes = std::size_t{chain.width} * screen.output.bitsPerPixel / 8;
+  std::vector<char> kept[2];
+  for (int i = 0; i < 2; ++i) {
+    const XImage* image = chain.buffers[i].pixels.image;
+    for (std::uint32_t y = 0; y < chain.height; ++y) {
+      const char* row = image->data + std::size_t{y} * image->bytes_per_line;
+      kept[i].insert(kept[i].end(), row, row + rowBytes);
+    }
+  }
+  releaseBuffers(screen);
+  chain.fit = fit;
+  if (!createBuffers(screen)) {
+    // Shared memory ran out: plain pictures need none.
+    chain.shownKind = PictureKind::plain;
+    chain.present = false;
+    if (!createBuffers(screen)) {
+      endWithReport(&screen, "Error (Corvane): out of memory\n", "Corvane Native");
+    }
+  }
+  for (int i = 0; i < 2; ++i) {
+    const XImage* image = chain.buffers[i].pixels.image;
+    for (std::uint32_t y = 0; y < chain.height; ++y) {
+      std::memcpy(image->data + std::size_t{y} * image->bytes_per_line,
+                  kept[i].data() + y * rowBytes, rowBytes);
+    }
+  }
+  // The front is shown again when the window is exposed: at the new size.
+  scaleBuffer(screen, chain.buffers[1 - chain.back]);
+}
+
+void scaleBuffer(PlatformScreen& screen, Buffer& buffer) {
+  const Chain& chain = screen.chain;
+  const XImage* from = buffer.pixels.image;
+  XImage* to = buffer.scaled.image;
+  if (shownDirectly(chain) || chain.serverScales || to == nullptr) return;
+  const auto* source = reinterpret_cast<const std::uint8_t*>(from->data);
+  auto* target = reinterpret_cast<std::uint8_t*>(to->data);
+  const std::uint32_t bytesPerPixel = screen.output.bitsPerPixel / 8;
+  const std::uint32_t scale = wholeScale(chain);
+  if (scale > 1) {
+    scalePicture(source, from->bytes_per_line, target, to->bytes_per_line, chain.width,
+                 chain.height, bytesPerPixel, scale);
+  } else {
+    resamplePicture(source, from->bytes_per_line, chain.height, target, to->bytes_per_line,
+                    chain.fit.width, chain.fit.height, bytesPerPixel, chain.columns.data());
+  }
+}
+
+void releaseFlipChain(PlatformScreen& screen) {
+  releaseRenderPictures(screen.connection.display, screen.render);
+  releaseBuffers(screen);
+  screen.chain = Chain{};
+  // A new chain paces anew, from every refresh.
+  screen.refreshes = Refreshes{};
+}
+
+}  // namespace x11

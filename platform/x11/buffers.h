@@ -1,0 +1,31 @@
+// The flip chain's buffers on X: two of the picture's size in this process
+// (in memory shared with the server where it can reach it, as pixmaps where
+// frames are presented), and where the picture is scaled here, a scaled
+// picture of each; made, made again at a new size, and freed.
+#pragma once
+
+#include <cstdint>
+
+#include "logic.h"
+#include "screen.h"
+
+namespace x11 {
+
+// Makes the flip chain of a `width` x `height` picture shown at `fit` in
+// the child window, which covers an area (monitor or client area) of
+// `area`'s size: presented where the server has Present, else put. False
+// when its buffers cannot be made.
+bool createFlipChain(PlatformScreen& screen, std::uint32_t width, std::uint32_t height,
+                     const Fit& fit, const Area& area);
+
+// Makes the buffers again for a new fit, with what they hold; the server
+// must read none of them. Ends the process when memory runs out.
+void refitBuffers(PlatformScreen& screen, const Fit& fit);
+
+// Writes a buffer's picture, scaled to the fit, into its scaled picture.
+void scaleBuffer(PlatformScreen& screen, Buffer& buffer);
+
+// Frees the buffers and forgets the chain; the server must read none of them.
+void releaseFlipChain(PlatformScreen& screen);
+
+}  // namespace x11

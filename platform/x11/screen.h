@@ -1,0 +1,123 @@
+// One screen's state on X (PlatformScreen of platform.h): its connection,
+// the window it shows in, our child window there, the flip chain and the
+// refreshes seen. Every function of the platform that acts on a screen is
+// handed its state; nothing of a screen lives anywhere else.
+#pragma once
+
+#include <X11/Xlib.h>
+
+#include <cstdint>
+#include <vector>
+
+#include "connection.h"
+#include "logic.h"
+#include "monitor.h"
+#include "picture.h"
+#include "platform.h"
+#include "refreshes.h"
+#include "render.h"
+#include "waits.h"
+#include "window.h"
+
+namespace x11 {
+
+// Our child window in the taken-over or found window, which shows the frames.
+struct Output {
+  Window child = None;    // ours: covers the monitor or the client area
+  Window content = None;  // the toolkit's window inside the taken-over one
+  GC gc = nullptr;
+  Visual* visual = nullptr;
+  int depth = 0;
+  Area monitor{};  // the monitor the picture is shown on
+  // The screen's bits per pixel when its pixels are laid out as the library
+  // writes them; 0 when they are not.
+  std::uint32_t bitsPerPixel = 0;
+  Cursor blankCursor = None;
+  // How the window went full screen (a window manager keeps it so, or we
+  // do), and where it was before.
+  bool byManager = false;
+  bool wasFullScreen = false;
+  bool placeKnown = false;
+  Area place{};
+  // A screen in a window: the child fills the window's client area, the
+  // picture is fitted to it by `scaling`, and nothing of the window changes.
+  bool windowed = false;
+  Scaling scaling = Scaling::aspect;
+
+  PictureTarget pictureTarget() const { return {child, visual, depth}; }
+};
+
+struct Buffer {
+  Picture pixels;  // the picture's size; shown directly when it is not scaled
+  Picture scaled;  // a scaled picture only: what reaches the window
+};
+
+// The flip chain: two buffers of the picture, and how they reach the child.
+struct Chain {
+  std::uint32_t width = 0;
+  std::uint32_t height = 0;
+  Fit fit{};
+  // The size of the area the picture is fitted to (monitor or client area).
+  std::uint32_t areaWidth = 0;
+  std::uint32_t areaHeight = 0;
+  // Byte offsets of the source columns, for a scale that is not whole.
+  std::vector<std::uint32_t> columns;
+  bool present = false;  // frames are presented, not put
+  // The server scales the picture (Render) onto the window, right after a
+  // refresh; the buffers are shared pixmaps of the picture's size.
+  bool serverScales = false;
+  PictureKind shownKind = PictureKind::plain;
+  Buffer buffers[2];
+  int back = 1;
+  std::uint32_t serial = 0;
+  // Presents whose CompleteNotify has not come yet (and refresh notifications
+  // a composite waits for), and other refresh notifications asked for and
+  // not come.
+  int presentsPending = 0;
+  int notifiesPending = 0;
+  // The serial of the refresh notification the last composite waited for.
+  std::uint32_t compositeSerial = 0;
+  // The connection's count of refused puts and presents as last seen.
+  unsigned long refusalsSeen = 0;
+  // The window, its monitor or the screen changed since the last frame.
+  bool refit = false;
+  // Our child is not viewable (its window unmapped or minimised): frames
+  // are dropped, and nothing shown to it is waited for.
+  bool hidden = false;
+  // The taken-over window was destroyed, and our child with it: frames have
+  // nowhere to go.
+  bool windowGone = false;
+};
+
+// Ways a screen's frames may take; only the library's own tests and
+// benchmarks narrow them, to take the paths of servers without Present or
+// Render.
+struct ScreenOptions {
+  bool presentAllowed = true;
+  bool serverScalingAllowed = true;
+};
+
+// True when the picture reaches the window at its own size.
+inline bool shownDirectly(const Chain& chain) {
+  return chain.fit.width == chain.width && chain.fit.height == chain.height;
+}
+
+// What of a buffer reaches the window; a picture without an image when the
+// fit has no pixels.
+inline Picture& shownPicture(const Chain& chain, Buffer& buffer) {
+  return shownDirectly(chain) || chain.serverScales ? buffer.pixels : buffer.scaled;
+}
+
+}  // namespace x11
+
+struct PlatformScreen {
+  x11::Connection connection;
+  x11::Waits waits;
+  x11::TakenWindow taken;
+  x11::Output output;
+  x11::Chain chain;
+  x11::Refreshes refreshes;
+  x11::MonitorWatch watch;
+  x11::RenderPictures render;
+  x11::ScreenOptions options;
+};
