@@ -41,10 +41,6 @@ class ScreenCall {
 // or the call is refused (an exception is then pending).
 bool closeScreen(JNIEnv* env, jlong handle, char* unrestored, std::size_t capacity);
 
-// Releases the screen `handle` as closeScreen does, but keeps it for a
-// next set-up. For Corvane's exports, whose one screen lives on.
-bool releaseKeptScreen(JNIEnv* env, jlong handle, char* unrestored, std::size_t capacity);
-
 // The handle of the screen that Corvane's exports act on, made at the first
 // call that asks for it (0, with an OutOfMemoryError pending, when it cannot
 // be made). It lives until the process ends.

@@ -33,9 +33,11 @@ bool releaseScreen(PlatformScreen& screen, char* unrestored, std::size_t capacit
     waitUntilNothingInFlight(screen);
     releaseFlipChain(screen);
     const unsigned long errors = connection.errorCount;
+    const bool windowed = screen.output.windowed;
+    // Our child goes with a window that is gone: nothing to report of it.
     removeChild(screen);
-    if (!screen.output.windowed) leaveFullScreen(screen);
-    if (failedSince(connection, errors)) {
+    if (!windowed) leaveFullScreen(screen);
+    if (failedSince(connection, errors) && !windowed) {
       note(unrestored, capacity, "the window's place (or full-screen state)");
     }
     screen.output = Output{};

@@ -260,9 +260,7 @@ bool giveBack(Connection& connection, TakenWindow& taken) {
   taken = TakenWindow{};
   const unsigned long errors = connection.errorCount;
   if (was.onlyFound) {
-    XWindowAttributes attributes;
-    return XGetWindowAttributes(display, was.window, &attributes) != 0 &&
-           !failedSince(connection, errors);
+    return true;  // nothing of it was changed, whether it is still there or not
   }
   restoreProperty(display, was.window, XA_WM_NAME, was.name);
   restoreProperty(display, was.window, connection.atoms[atomNetWmName], was.netName);

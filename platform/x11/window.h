@@ -73,8 +73,9 @@ struct TakenWindow {
 // decorations and its background becomes black; what it had is kept.
 void takeOver(const Connection& connection, TakenWindow& taken, Window window);
 
-// Gives the window back its title and its frame as they were (nothing, when
-// it was only found) and forgets it. False when it is gone.
+// Gives the window back its title and its frame as they were and forgets
+// it. False when that failed (the window is gone); true for a window only
+// found, of which nothing was changed.
 bool giveBack(Connection& connection, TakenWindow& taken);
 
 }  // namespace x11
