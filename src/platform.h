@@ -96,8 +96,9 @@ struct InWindow {
 // size, handed out in turn by lockBackBuffer and shown by presentFrame,
 // which follows the client area (resized, moved to another monitor,
 // minimised, covered) at every frame and paces frames by the display where
-// it can. A hidden or minimised window neither costs nor blocks: its
-// frames are dropped at once.
+// it can. A hidden or minimised window costs next to nothing: its frames
+// are dropped (on X11 each at its turn, at the program's rate or the
+// display's, so that a loop keeps its pace; on Windows at once).
 //
 // Depths are those of `depths` up to the terminating 0; the desktop's must
 // be among them. On failure the step that failed is returned and nothing

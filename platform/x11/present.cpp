@@ -318,6 +318,13 @@ bool dropFrame(Chain& chain) {
   return true;
 }
 
+// Nowhere to show the frame: dropped at its turn, so that a program's loop
+// keeps its pace (and costs next to nothing) while its window is hidden.
+bool dropUnshownFrame(PlatformScreen& screen) {
+  waitForUnshownFrameTurn(screen.refreshes, screen.waits);
+  return dropFrame(screen.chain);
+}
+
 }  // namespace
 
 void waitUntilNothingInFlight(PlatformScreen& screen) {
@@ -364,7 +371,7 @@ bool presentFrame(PlatformScreen& screen) {
   // The window's events since the last frame (a size change, an exposure, a
   // completed present) are handled once a frame, before it is shown.
   handlePendingEvents(screen);
-  if (chain.windowGone) return dropFrame(chain);
+  if (chain.windowGone) return dropUnshownFrame(screen);
   if (chain.hidden && !chain.refit) {
     // Shown again once it is viewable: looked at once a frame, as the
     // window manager may map its frame after the window.
@@ -374,7 +381,7 @@ bool presentFrame(PlatformScreen& screen) {
   Buffer& buffer = chain.buffers[chain.back];
   x11::Picture& shown = shownPicture(chain, buffer);
   if (chain.hidden || shown.image == nullptr || chain.fit.width == 0 || chain.fit.height == 0) {
-    return dropFrame(chain);
+    return dropUnshownFrame(screen);
   }
   if (!shownDirectly(chain) && !chain.serverScales) {
     // Putting bands of the scaled picture as they are scaled was measured

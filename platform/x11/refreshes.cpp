@@ -104,6 +104,15 @@ void waitForFrameTurn(Refreshes& r, const Waits& waits) {
   frameShown(r.byClock, monotonicSeconds());
 }
 
+void waitForUnshownFrameTurn(Refreshes& r, const Waits& waits) {
+  const double hz = measuredRate(r);
+  const double rate = r.framesPerSecond > 0 ? r.framesPerSecond : (hz > 0 ? hz : 60);
+  if (r.unshown.framesPerSecond != rate) setClockPacing(r.unshown, rate, 0);
+  const double wait = secondsToNextFrame(r.unshown, monotonicSeconds());
+  if (wait > 0) pauseSeconds(waits, wait);
+  frameShown(r.unshown, monotonicSeconds());
+}
+
 int longestFrameWaitMs(const Refreshes& r) {
   const double perFrame = r.framesPerSecond > 0 ? 1000 / r.framesPerSecond : 0;
   return static_cast<int>(std::ceil(perFrame));

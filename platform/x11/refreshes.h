@@ -35,6 +35,10 @@ struct Refreshes {
   double framesPerSecond = 0;
   FramePacing byRefresh;
   ClockPacing byClock;
+  // Frames with nowhere to be shown (the window hidden, being reparented by
+  // a window manager that starts, or gone) are dropped at the pace frames
+  // would be shown at, not at once.
+  ClockPacing unshown;
   // Frames that may be on their way when a present returns: 1 or 2.
   int latency = 1;
   // When the newest frame was shown, in nanoseconds of CLOCK_MONOTONIC.
@@ -67,6 +71,11 @@ std::uint64_t nextPresentTarget(Refreshes& refreshes);
 // Where frames are not presented: waits, sleeping, until the next frame's
 // turn by the clock (at once once the waits are interrupted).
 void waitForFrameTurn(Refreshes& refreshes, const Waits& waits);
+
+// Waits, sleeping, until the turn of a frame that will not be shown: at the
+// program's rate, else at the measured refresh rate, else at 60 a second
+// (at once once the waits are interrupted).
+void waitForUnshownFrameTurn(Refreshes& refreshes, const Waits& waits);
 
 // The longest a paced present may wait for its refresh, in milliseconds.
 int longestFrameWaitMs(const Refreshes& refreshes);

@@ -151,10 +151,13 @@ endforeach()
 add_test(NAME x11.jvm.several.monitors
   COMMAND env "CORVANE_XVFB_MONITORS=${x11_twin_monitors}" ${on_xvfb} 2304x1024x24 openbox
           ${x11_java} ${x11_junit}
-          --select-method X11SeveralTest#aBorderlessScreenOnEachMonitorAtOnce)
+          --select-method "X11SeveralTest#aBorderlessScreenOnEachMonitorAtOnce")
+# Pacing while openbox quits and starts again under screens of each kind.
+add_test(NAME x11.jvm.restart
+  COMMAND ${on_xvfb} 1024x768x24 openbox ${x11_java} ${x11_junit} --select-class X11ManagerRestartTest)
 # Timed against the clock: nothing else runs beside them.
 set_tests_properties(x11.jvm.several.none x11.jvm.several.openbox x11.jvm.several.monitors
-  PROPERTIES RUN_SERIAL TRUE)
+  x11.jvm.restart PROPERTIES RUN_SERIAL TRUE)
 # One headless weston at a time: two starting together may race for an X
 # display number.
 set_tests_properties(x11.jvm.xwayland.screen x11.jvm.xwayland.follow x11.jvm.xwayland.window
