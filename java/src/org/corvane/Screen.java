@@ -514,7 +514,7 @@ public final class Screen implements AutoCloseable {
    * @param pixels the frame's ARGB pixels
    * @throws NullPointerException if {@code pixels} is null
    * @throws IllegalArgumentException if {@code width} is negative or the frame is larger than
-   *     the display mode
+   *     the display mode (full screen) or the picture (in a window)
    * @throws ArrayIndexOutOfBoundsException if a row lies outside {@code pixels}
    * @throws IllegalStateException if the screen is closed
    */
@@ -535,7 +535,7 @@ public final class Screen implements AutoCloseable {
    * @param scansize the distance in elements from the start of one row to the start of the next
    * @throws NullPointerException if {@code pixels} is null
    * @throws IllegalArgumentException if {@code width} is negative or the frame is larger than
-   *     the display mode
+   *     the display mode (full screen) or the picture (in a window)
    * @throws ArrayIndexOutOfBoundsException if a row lies outside {@code pixels}
    * @throws IllegalStateException if the screen is closed
    */
@@ -553,7 +553,8 @@ public final class Screen implements AutoCloseable {
    *
    * <ul>
    *   <li>X11: the rate of the RandR mode of the monitor that shows the screen; where the server
-   *       reports none (Xvfb), the rate measured from the presented frames.
+   *       reports none (Xvfb), the rate measured from the presented frames (a call before eight
+   *       frames were shown waits for eight refreshes to measure it).
    *   <li>Windows, full screen: the frequency of the display mode that was set; in a window: that
    *       of the desktop's current mode.
    * </ul>

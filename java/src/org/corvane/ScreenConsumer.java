@@ -67,7 +67,7 @@ public final class ScreenConsumer implements ImageConsumer {
    * Starts frames of {@code width} x {@code height} pixels, black until pixels arrive.
    *
    * @throws IllegalArgumentException if a dimension is negative or larger than the screen's
-   *     display mode
+   *     display mode (full screen) or picture (in a window)
    */
   @Override
   public synchronized void setDimensions(int width, int height) {
@@ -77,7 +77,7 @@ public final class ScreenConsumer implements ImageConsumer {
               + width
               + "x"
               + height
-              + " do not fit the display mode "
+              + " do not fit the screen's "
               + screen.width()
               + "x"
               + screen.height());
