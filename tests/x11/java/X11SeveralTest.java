@@ -254,6 +254,28 @@ class X11SeveralTest {
   }
 
   @Test
+  void settersTakeTheirTurnBetweenTheFramesOfALoopingThread() throws Exception {
+    Frame frame = frame("Corvane Setter", new Rectangle(0, 0, 320, 240));
+    try (Screen screen = Screen.inWindow("Corvane Setter", 320, 240)) {
+      Loop loop = new Loop(screen, 320, 240, X11Pictures.random(320, 240, 3));
+      loop.start();
+      Thread.sleep(200);
+      // Each call waits for at most the frame in progress: 60 calls in about a second at 60 Hz.
+      long start = System.nanoTime();
+      for (int i = 0; i < 60; i++) {
+        screen.setFrameRate(0);
+        screen.lateFrames();
+      }
+      double seconds = (System.nanoTime() - start) / 1e9;
+      loop.end();
+      assertNull(loop.failure);
+      assertTrue(seconds < 3, "120 calls beside a looping show took " + seconds + " s");
+    } finally {
+      frame.dispose();
+    }
+  }
+
+  @Test
   void aClosedScreensFrameNeverReachesTheNextScreen() throws Exception {
     String title = "Corvane Next";
     Frame frame = frame(title, new Rectangle(0, 0, 320, 240));
