@@ -1,14 +1,11 @@
-// The JNI entry points' work on a screen, and the exports of the Java class
-// Corvane, which act on the one screen they make.
+// The JNI entry points' work on a screen.
 #include "Corvane.h"
-
-#include <javah/Corvane.h>
 
 #include <cmath>
 #include <cstdint>
 #include <cstdio>
 
-#include "screens.h"
+#include "screen/claim.h"
 
 static_assert(sizeof(jint) == sizeof(std::uint32_t), "a Java int is one 32-bit pixel");
 
@@ -129,7 +126,7 @@ SetUpOutcome initScreenEntry(JNIEnv* env, DisplayState& state, jint width, jint 
     return SetUpOutcome::thrown;
   }
   char holder[sizeof DisplayState::targetTitle];
-  if (!claimFullScreen(state, holder, sizeof holder)) {
+  if (!claimFullScreen(&state, state.targetTitle, holder, sizeof holder)) {
     char quoted[sizeof holder * 4];
     quoteTitle(holder, quoted, sizeof quoted);
     char message[sizeof quoted + 120];
@@ -141,7 +138,7 @@ SetUpOutcome initScreenEntry(JNIEnv* env, DisplayState& state, jint width, jint 
     return SetUpOutcome::thrown;
   }
   if (!takeOverWindow(*state.platform, state.targetTitle)) {
-    dropFullScreenClaim(state);
+    dropFullScreenClaim(&state);
     return noWindow(env, state, throwWhenNoWindow);
   }
   state.windowTakenOver = true;
@@ -209,7 +206,7 @@ bool releaseScreenEntry(DisplayState& state, char* unrestored, std::size_t capac
   }
   char missed[400] = "";
   const bool complete = releaseScreen(*state.platform, missed, sizeof missed);
-  dropFullScreenClaim(state);
+  dropFullScreenClaim(&state);
   // As when made: the next set-up starts afresh, its depth search from 32.
   forgetSetUp(state);
   if (!complete) {
@@ -314,92 +311,4 @@ jlong lateFramesEntry(JNIEnv* env, DisplayState& state) {
     return 0;
   }
   return static_cast<jlong>(lateFrames(*state.platform));
-}
-
-// Corvane's exports: each runs on the one screen of the class, in its turn.
-namespace {
-
-// Runs `work` on Corvane's screen in its turn; `refused` when the call is
-// refused (an exception is then pending).
-template <typename Result, typename Work>
-Result onCorvaneScreen(JNIEnv* env, Result refused, Work work) {
-  const jlong handle = corvaneScreen(env);
-  if (handle == 0) {
-    return refused;
-  }
-  const ScreenCall call(env, handle);
-  if (call.state() == nullptr) {
-    return refused;
-  }
-  return work(*call.state());
-}
-
-}  // namespace
-
-JNIEXPORT void JNICALL Java_Corvane_initScreen(JNIEnv* env, jclass, jint width, jint height,
-                                               jstring title) {
-  onCorvaneScreen(env, 0, [&](DisplayState& state) {
-    initScreenEntry(env, state, width, height, title, true);
-    return 0;
-  });
-}
-
-JNIEXPORT void JNICALL Java_Corvane_pixelsToScreen(JNIEnv* env, jclass, jint, jint, jint width,
-                                                   jint height, jintArray pixels, jint offset,
-                                                   jint scansize) {
-  onCorvaneScreen(env, 0, [&](DisplayState& state) {
-    pixelsToScreenEntry(env, state, width, height, pixels, offset, scansize);
-    return 0;
-  });
-}
-
-JNIEXPORT void JNICALL Java_Corvane_releaseScreen(JNIEnv* env, jclass) {
-  char unrestored[unrestoredCapacity];
-  const bool complete = onCorvaneScreen(env, true, [&](DisplayState& state) {
-    return releaseScreenEntry(state, unrestored, sizeof unrestored);
-  });
-  if (!complete) {
-    char message[sizeof unrestored + 80];
-    std::snprintf(message, sizeof message,
-                  "the screen was released, but not everything could be restored: %s",
-                  unrestored);
-    throwJava(env, "java/lang/IllegalStateException", message);
-  }
-}
-
-JNIEXPORT void JNICALL Java_Corvane_initWindow(JNIEnv* env, jclass, jint width, jint height,
-                                               jstring title, jint scaling) {
-  onCorvaneScreen(env, 0, [&](DisplayState& state) {
-    initWindowEntry(env, state, width, height, title, scaling, true);
-    return 0;
-  });
-}
-
-JNIEXPORT jdouble JNICALL Java_Corvane_refreshRate(JNIEnv* env, jclass) {
-  return onCorvaneScreen(env, 0.0,
-                         [&](DisplayState& state) { return refreshRateEntry(env, state); });
-}
-
-JNIEXPORT void JNICALL Java_Corvane_setFrameRate(JNIEnv* env, jclass, jdouble framesPerSecond) {
-  onCorvaneScreen(env, 0, [&](DisplayState& state) {
-    setFrameRateEntry(env, state, framesPerSecond);
-    return 0;
-  });
-}
-
-JNIEXPORT void JNICALL Java_Corvane_setFrameLatency(JNIEnv* env, jclass, jint frames) {
-  onCorvaneScreen(env, 0, [&](DisplayState& state) {
-    setFrameLatencyEntry(env, state, frames);
-    return 0;
-  });
-}
-
-JNIEXPORT jlong JNICALL Java_Corvane_lastShownNanos(JNIEnv* env, jclass) {
-  return onCorvaneScreen(env, jlong{-1},
-                         [&](DisplayState& state) { return lastShownNanosEntry(env, state); });
-}
-
-JNIEXPORT jlong JNICALL Java_Corvane_lateFrames(JNIEnv* env, jclass) {
-  return onCorvaneScreen(env, jlong{0},
-                         [&](DisplayState& state) { return lateFramesEntry(env, state); });
 }

@@ -1,6 +1,5 @@
 #include "screens.h"
 
-#include <cstring>
 #include <new>
 
 #include "sync.h"
@@ -20,14 +19,12 @@ struct ScreenEntry {
 
 namespace {
 
-// Guards the list of screens, the handles and the full-screen claim; held
+// Guards the list of screens and the handles; held
 // only for a few instructions, never while a screen's call runs.
 Mutex registryLock;
 ScreenEntry* firstEntry = nullptr;
 jlong lastHandle = 0;
 jlong corvaneHandle = 0;
-const DisplayState* fullScreenHolder = nullptr;
-char fullScreenTitle[sizeof DisplayState::targetTitle]{};
 
 // Whether this thread is inside a call already.
 thread_local bool insideCall = false;
@@ -179,22 +176,4 @@ bool closeScreen(JNIEnv* env, jlong handle, char* unrestored, std::size_t capaci
   entry->turn.unlock();
   dropUse(entry);
   return complete;
-}
-
-bool claimFullScreen(DisplayState& state, char* holderTitle, std::size_t capacity) {
-  if (!fullScreenIsExclusive()) return true;
-  const MutexGuard guard(registryLock);
-  if (fullScreenHolder != nullptr && fullScreenHolder != &state) {
-    std::strncpy(holderTitle, fullScreenTitle, capacity - 1);
-    holderTitle[capacity - 1] = '\0';
-    return false;
-  }
-  fullScreenHolder = &state;
-  std::memcpy(fullScreenTitle, state.targetTitle, sizeof fullScreenTitle);
-  return true;
-}
-
-void dropFullScreenClaim(const DisplayState& state) {
-  const MutexGuard guard(registryLock);
-  if (fullScreenHolder == &state) fullScreenHolder = nullptr;
 }

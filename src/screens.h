@@ -45,9 +45,3 @@ bool closeScreen(JNIEnv* env, jlong handle, char* unrestored, std::size_t capaci
 // call that asks for it (0, with an OutOfMemoryError pending, when it cannot
 // be made). It lives until the process ends.
 jlong corvaneScreen(JNIEnv* env);
-
-// Where full screen is one per process: claims it for `state`'s screen, or
-// answers false with the title of the window whose screen holds it. Dropped
-// when that screen is released.
-bool claimFullScreen(DisplayState& state, char* holderTitle, std::size_t capacity);
-void dropFullScreenClaim(const DisplayState& state);
