@@ -46,6 +46,10 @@ void freshCorvaneScreen();
 
 class LibraryTest : public ::testing::Test {
  protected:
+  // Released at the end of every test, while the simulated world it was set
+  // up on is still there, and at the start (a test may begin again).
+  void TearDown() override { freshCorvaneScreen(); }
+
   void SetUp() override {
     freshCorvaneScreen();
     sim::reset();

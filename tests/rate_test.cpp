@@ -233,12 +233,16 @@ TEST(FramesJudged, ARunCountsEachFrameShownARefreshLate) {
 INSTANTIATE_TEST_SUITE_P(
     Cases, FrameJudged,
     ::testing::Values(
-        // Given just after the frame before showed, or just before a refresh.
+        // Given just after the frame before showed, or early in a refresh.
         Judged{0, 10, 1000, 1000, false}, Judged{0, 10, 2000, 1000, true},
-        Judged{0, 990, 1000, 1000, false}, Judged{0, 990, 2000, 1000, true},
-        // Due at its turn at the program's rate; a program slow to give it.
-        Judged{0, 1500, 2000, 1000, false}, Judged{0, 1500, 3000, 1000, true},
-        Judged{0, 2500, 3000, 1000, false},
+        Judged{0, 400, 1000, 1000, false}, Judged{0, 400, 2000, 1000, true},
+        // Given at a refresh's end: within the clocks' jitter of the next
+        // one, it is counted as given in that.
+        Judged{0, 990, 1000, 1000, false}, Judged{0, 990, 2000, 1000, false},
+        Judged{0, 990, 3000, 1000, true},
+        // Due at its turn at the program's rate: a refresh before it.
+        Judged{0, 1000, 2000, 1000, false}, Judged{0, 1000, 3000, 1000, true},
+        Judged{0, 2000, 3000, 1000, false},
         // Given before the frame before showed (latency 2).
         Judged{1000, 500, 2000, 1000, false}, Judged{1000, 500, 3000, 1000, true},
         // The first frame, or one after a pause: a quarter refresh of leeway.

@@ -14,7 +14,10 @@ using ::testing::HasSubstr;
 
 class Release : public LibraryTest {
  protected:
-  void TearDown() override { sim::recordCalls(true); }
+  void TearDown() override {
+    sim::recordCalls(true);
+    LibraryTest::TearDown();
+  }
 
   void releaseScreen() { Java_Corvane_releaseScreen(jni.env(), nullptr); }
 };

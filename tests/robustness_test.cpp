@@ -15,7 +15,10 @@ using ::testing::ElementsAre;
 
 class Robustness : public LibraryTest {
  protected:
-  void TearDown() override { sim::recordCalls(true); }
+  void TearDown() override {
+    sim::recordCalls(true);
+    LibraryTest::TearDown();
+  }
 };
 
 // --- overlapping calls ---------------------------------------------------------

@@ -144,7 +144,7 @@ TEST_F(InitWindow, RejectsFramesLargerThanThePicture) {
     pixelsToScreen(size.first, size.second, jni.array(std::vector<jint>(400 * 300)), 0,
                    size.first);
     EXPECT_EQ(jni.pendingClass(), "java/lang/IllegalArgumentException");
-    EXPECT_THAT(jni.pendingMessage(), HasSubstr("does not fit the display mode 320x240"));
+    EXPECT_THAT(jni.pendingMessage(), HasSubstr("does not fit the picture 320x240"));
     EXPECT_THAT(callsNamed("Lock"), IsEmpty());
     jni.clearPending();
   }

@@ -84,10 +84,10 @@ std::int64_t waitForFrameTurn(PlatformScreen& screen, std::int64_t given) {
   // The flip or the vertical blank waits for the refresh itself: wake half
   // a refresh early, so that a clock running a little apart from the
   // display's still lands on the refresh the frame is due at.
-  const double early = pacing.refreshHz > 0 ? 0.5 / pacing.refreshHz : 0;
-  if (wait <= early) return given;
-  sleepFor(screen, wait - early);
-  return std::max<std::int64_t>(given, now + std::llround((wait - early) * 1e9));
+  const double refresh = pacing.refreshHz > 0 ? 1 / pacing.refreshHz : 0;
+  if (wait <= 0) return given;
+  if (wait > refresh / 2) sleepFor(screen, wait - refresh / 2);
+  return now + std::llround((wait - refresh) * 1e9);
 }
 
 void noteFrameShown(PlatformScreen& screen, std::int64_t due, std::int64_t shown) {
@@ -122,23 +122,22 @@ void noteShown(ShownFrames& frames, std::int64_t due, std::int64_t shown, std::i
   frames.last = shown;
   if (period <= 0) {
     frames.gridAt = -1;
-    forgetFramesOnTheirWay(frames.late);
     return;
   }
   if (frames.gridAt < 0 || due - frames.gridAt >= recentRefreshes * period) {
     forgetFramesOnTheirWay(frames.late);
-    frames.gridAt = shown - period / 4;
+    frames.gridAt = shown + period / 4;
     frames.gridRefresh = newGrid;
   }
-  // The refresh in progress at `due`: whole refreshes since the grid's,
-  // rounded down; the one at `shown`, which lies on a refresh, the nearest.
-  const std::int64_t since = due - frames.gridAt;
-  const std::int64_t inProgress = since >= 0 ? since / period : -((period - 1 - since) / period);
-  const std::uint64_t current = frames.gridRefresh + static_cast<std::uint64_t>(inProgress);
-  const std::uint64_t shownRefresh =
-      refreshAt(frames.gridRefresh, static_cast<double>(frames.gridAt), static_cast<double>(shown),
-                static_cast<double>(period));
-  frameGiven(frames.late, 0, current);
+  // The refresh at an instant: the grid's refreshes since, to the nearest,
+  // as refreshAt counts them (the clocks' jitter around a refresh errs
+  // towards the later one); before the grid's too.
+  const auto refreshOf = [&](std::int64_t at) {
+    const double since = static_cast<double>(at - frames.gridAt) / static_cast<double>(period);
+    return frames.gridRefresh + static_cast<std::uint64_t>(std::llround(since));
+  };
+  frameGiven(frames.late, 0, refreshOf(due));
+  const std::uint64_t shownRefresh = refreshOf(shown);
   frameShownAt(frames.late, shownRefresh);
   frames.gridAt = shown;
   frames.gridRefresh = shownRefresh;

@@ -135,8 +135,9 @@ bool unsubclass(HWND window, WNDPROC previous);
 // Waits, without spinning, until the next frame's turn at the rate the
 // program set (at once when none is set). Called before a frame is shown,
 // with the instant `given` it was given at; returns the instant from which
-// it is due to be shown: `given`, or where it waited for its turn, the end
-// of the wait (half a refresh before the refresh of its turn).
+// it is due to be shown: `given`, or where its turn is still to come, a
+// refresh before the refresh of its turn. The wait ends half a refresh
+// before that refresh, or at once when the screen's waits are interrupted.
 std::int64_t waitForFrameTurn(PlatformScreen& screen, std::int64_t given);
 // The frame due from `due` reached the screen at `shown`: it becomes the
 // newest one, is counted when late, and the first one at a new rate sets
@@ -168,10 +169,10 @@ std::int64_t flipShownAt(std::int64_t previous, std::int64_t period, std::int64_
 // unknown, when no frame is counted late), by the rule of LateFrames
 // (frame/pacing.h): the frame is due at the first refresh after the one in
 // progress at `due`, and after the one the frame before was due at; late
-// when shown a refresh or more after that. Refreshes are numbered on the
-// grid through the frame before's time on the screen, when that was within
-// the last 32 refreshes. Otherwise (the first frame, after a pause) the grid
-// is put a quarter refresh before `shown`, by which a frame seen a little
-// after its refresh may be off: such a frame is late when shown more than a
-// refresh and a quarter after `due`.
+// when shown a refresh or more after that. An instant's refresh is the
+// nearest on the grid through the frame before's time on the screen, when
+// that was within the last 32 refreshes. Otherwise (the first frame, after
+// a pause) the grid is put a quarter refresh after `shown`, by which a frame
+// seen a little after its refresh may be off: such a frame is late when
+// shown more than a refresh and a quarter after `due`.
 void noteShown(ShownFrames& frames, std::int64_t due, std::int64_t shown, std::int64_t period);
