@@ -282,15 +282,25 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
       continue;
     }
     if (action % 8 == 6) {
-      const std::uint8_t which = in.byte();
-      if (which % 4 != 0) {
-        fuzzWindowChange(in, window);
-      } else if (side.handle == 0) {
+      // A change of the window "Game", or with bit 0x20 one of the second
+      // screen: made, a frame, a full screen refused, or closed.
+      const std::uint8_t change = in.byte();
+      const int sideAction = side.handle == 0 ? 0 : 1 + (change >> 6);
+      const bool frameAllowed = !lossPending && desktopFailing < 0;
+      const bool refusalAllowed = setUp && !windowed;
+      if (std::getenv("CORVANE_FUZZ_TRACE") != nullptr && (change & 0x20) != 0) {
+        static const char* const names[5] = {"open", "frame", "full screen refused", "close",
+                                             "close"};
+        std::fprintf(stderr, "the second screen: %s\n", names[sideAction]);
+      }
+      if ((change & 0x20) == 0) {
+        fuzzWindowChange(in, window, change);
+      } else if (sideAction == 0) {
         openSide(in, jni, side);
-      } else if (!lossPending && desktopFailing < 0 && which % 8 == 4) {
-        sideFrame(in, jni, side, depths.front());
-      } else if (setUp && !windowed && which % 16 == 8) {
-        refusedFullScreen(jni, side.window.window);
+      } else if (sideAction == 1) {
+        if (frameAllowed) sideFrame(in, jni, side, depths.front());
+      } else if (sideAction == 2) {
+        if (refusalAllowed) refusedFullScreen(jni, side.window.window);
       } else {
         closeSide(jni, side);
       }

@@ -262,7 +262,7 @@ struct WindowThread {
   bool withHidden = false;
   HWND hidden = nullptr;
   const char* title = windowTitle;
-  RECT place{10, 10, 410, 310};
+  DWORD shown = WS_VISIBLE;
 };
 
 // Creates the window (after a hidden one of the same title, when asked)
@@ -279,11 +279,9 @@ DWORD WINAPI runWindowThread(LPVOID param) {
     thread.hidden = CreateWindowExA(0, type.lpszClassName, windowTitle, WS_OVERLAPPEDWINDOW, 30, 30,
                                     200, 150, nullptr, nullptr, type.hInstance, nullptr);
   }
-  const RECT& at = thread.place;
   thread.window = CreateWindowExA(0, type.lpszClassName, thread.title,
-                                  WS_OVERLAPPEDWINDOW | WS_VISIBLE, at.left, at.top,
-                                  at.right - at.left, at.bottom - at.top, nullptr, nullptr,
-                                  type.hInstance, nullptr);
+                                  WS_OVERLAPPEDWINDOW | thread.shown, 10, 10, 400, 300, nullptr,
+                                  nullptr, type.hInstance, nullptr);
   UpdateWindow(thread.window);
   SetEvent(thread.created);
   MSG message;
@@ -318,8 +316,11 @@ HWND startWindowThread(HWND* hidden = nullptr) {
 HWND startOtherWindow(const char* title, int left, int top, int width, int height) {
   auto* thread = new WindowThread();
   thread->title = title;
+  thread->shown = width > 0 ? WS_VISIBLE : 0;
   startThreadOf(*thread);
-  SendMessageA(thread->window, placeMessage, MAKEWPARAM(left, top), MAKELPARAM(width, height));
+  if (width > 0) {
+    SendMessageA(thread->window, placeMessage, MAKEWPARAM(left, top), MAKELPARAM(width, height));
+  }
   return thread->window;
 }
 
@@ -869,9 +870,9 @@ int runCheck(const Library& library, const Natives& natives, const std::string& 
   const std::string refusal = std::string("full screen is held by the screen of the window \"") +
                               windowTitle +
                               "\": one full-screen screen at a time on this platform";
-  // Its window lies beyond the 640 x 480 mode, and goes before the desktop
-  // is seen again.
-  const HWND other = startOtherWindow("Corvane Host Other Window", 700, 500, 200, 150);
+  // Its window is hidden: a window shown now would take the focus from full
+  // screen, which DirectDraw then leaves.
+  const HWND other = startOtherWindow("Corvane Host Other Window", 0, 0, 0, 0);
   const jlong second = natives.newScreen(env, nullptr);
   natives.initScreen(env, nullptr, second, 800, 600, javaString("Corvane Host Other Window"));
   check(jni.pendingClass == "java/lang/IllegalStateException" && jni.pendingMessage == refusal,

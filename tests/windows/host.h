@@ -172,9 +172,9 @@ jint patternPixel(int x, int y);
 
 // --- a screen in the host's window (host_window.cpp) --------------------------------
 
-// A shown window of the window thread's class, titled `title`, with its
-// client area `width` x `height` at (left, top) of the desktop, made on a
-// window thread of its own.
+// A window of the window thread's class, titled `title`, with its client
+// area `width` x `height` at (left, top) of the desktop (hidden where
+// `width` is 0), made on a window thread of its own.
 HWND startOtherWindow(const char* title, int left, int top, int width, int height);
 
 // Two screens of the module's natives at once, each showing its picture in
