@@ -185,6 +185,18 @@ TEST_F(Release, AProcedureLeftInPlacePassesPaintingOnAndServesTheNextTakeover) {
   EXPECT_EQ(sim::sendMessage(game, WM_PAINT, 0, 0), 0);
   EXPECT_EQ(sim::sendMessage(game, 0x0100, 0, 0), 1000 + 0x0100);
   EXPECT_THAT(messagesSeen, ElementsAre(0x0100u));
+
+  // Left again, then destroyed: the window's last message goes down the
+  // chain once, and ours forgets the window, whose handle may be another's
+  // next: a message for it no longer reaches the procedure it passed on to.
+  releaseScreen();
+  ASSERT_EQ(jni.pendingClass(), "java/lang/IllegalStateException");
+  jni.clearPending();
+  messagesSeen.clear();
+  sim::destroyWindow(game);
+  EXPECT_THAT(messagesSeen, ElementsAre(WM_NCDESTROY));
+  EXPECT_EQ(screenWindowProc(game, 0x0100, 0, 0), 0);
+  EXPECT_THAT(messagesSeen, ElementsAre(WM_NCDESTROY));
 }
 
 TEST_F(Release, RacingFramesOnAnotherThreadNeverOverlapsOne) {

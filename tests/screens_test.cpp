@@ -346,7 +346,8 @@ TEST_P(CloseWhileWaiting, EndsTheWaitAndTheNextCallFindsTheScreenClosed) {
   sim::recordCalls(true);
 
   EXPECT_EQ(unrestored, nullptr) << (unrestored ? FakeJni::ascii(unrestored) : "");
-  EXPECT_LT(took, std::chrono::seconds(1));
+  EXPECT_LT(std::chrono::duration_cast<std::chrono::milliseconds>(took).count(), 1000)
+      << "milliseconds the close took";
   EXPECT_EQ(outcome, "java/lang/IllegalStateException");
   EXPECT_EQ(message, "the screen is closed");
   EXPECT_EQ(sim::directDrawObjects(), 0);
