@@ -105,12 +105,14 @@ enum class Operation { Blit, Memcpy, Libyuv };
 
 void blitInto(const std::uint8_t* frame, Size size, std::uint32_t depth,
               std::uint8_t* destination) {
+  // The state of a screen whose back buffer is `destination`.
+  static DisplayState displayState;
   displayState.modeWidth = static_cast<std::uint32_t>(size.width);
   displayState.modeHeight = static_cast<std::uint32_t>(size.height);
   displayState.depthCursor = depthCursorOf(depth);
   displayState.lockedPixels = destination;
   displayState.lockedPitch = pitchFor(size.width, depth);
-  blitFrame(reinterpret_cast<const std::uint32_t*>(frame), size.width, size.height, size.width);
+  blitFrame(displayState, reinterpret_cast<const std::uint32_t*>(frame), size.width, size.height, size.width);
 }
 
 void memcpyInto(const std::uint8_t* frame, Size size, std::uint8_t* destination) {

@@ -5,7 +5,9 @@
 // buffers, for every frame drawn in full screen every pixel of the screen
 // (the frame converted and centred, black everywhere else), and in a window
 // every pixel of its client area on the desktop (window_fuzz.cpp), and after
-// a release that nothing made is left. Arrays have exactly the length the
+// a release that nothing made is left. Beside Corvane's screen a second one,
+// through the Natives exports, opens, shows frames in a window of its own,
+// is refused full screen while Corvane's holds it, and closes. Arrays have exactly the length the
 // input gives, so a read outside one is caught by AddressSanitizer.
 #include <cstdint>
 #include <cstdio>
@@ -18,6 +20,8 @@
 #include "fake_jni.h"
 #include "fuzz.h"
 #include "javah/Corvane.h"
+#include "javah/org_corvane_internal_Natives.h"
+#include "screens.h"
 #include "simulator.h"
 #include "windows_screen.h"
 
@@ -66,12 +70,19 @@ __attribute__((no_sanitize("coverage"))) std::vector<std::uint32_t> frameImage(
 
 namespace {
 
+// The state of Corvane's screen, between calls.
+DisplayState& corvaneState(FakeJni& jni) {
+  const ScreenCall call(jni.env(), corvaneScreen(jni.env()));
+  if (call.state() == nullptr) fail("Corvane's screen cannot be reached");
+  return *call.state();
+}
+
 // What pixelsToScreen must report for these arguments, given the mode.
 const char* expectedException(bool setUp, bool nullArray, std::int32_t width, std::int32_t height,
-                              std::int32_t offset, std::int32_t scansize, std::int64_t length) {
+                              std::int32_t offset, std::int32_t scansize, std::int64_t length,
+                              const DisplayState& state) {
   if (!setUp) return "java/lang/IllegalStateException";
   if (nullArray) return "java/lang/NullPointerException";
-  const DisplayState& state = displayState;
   if (width < 0 || width > std::int64_t{state.modeWidth} ||
       height > std::int64_t{state.modeHeight}) {
     return "java/lang/IllegalArgumentException";
@@ -121,15 +132,93 @@ void checkBuffers(const Model& model) {
   if (model.backKnown) checkBuffer(s.back, model.back, "back");
 }
 
+// The second screen: a picture in the window "Side", which stays where it
+// is, of a size and scaling the input chose.
+struct SideScreen {
+  jlong handle = 0;
+  WindowFuzz window;
+  // What it made besides its DirectDraw object and clipper: the desktop's
+  // surface, two pictures, and once a frame was shown a canvas.
+  int surfaces() const { return handle == 0 ? 0 : 4; }
+};
+
+void openSide(Input& in, FakeJni& jni, SideScreen& side) {
+  side.handle = Java_org_corvane_internal_Natives_newScreen(jni.env(), nullptr);
+  side.window.width = 1 + in.byte() % 200;
+  side.window.height = 1 + in.byte() % 150;
+  side.window.scaling = in.byte() % 3;
+  const jboolean found = Java_org_corvane_internal_Natives_initWindow(
+      jni.env(), nullptr, side.handle, static_cast<jint>(side.window.width),
+      static_cast<jint>(side.window.height), jni.string("Side"), side.window.scaling);
+  expectPending(jni, "", "the second screen's initWindow");
+  if (found != JNI_TRUE) fail("the second screen found no window \"Side\"");
+  // A first frame, so that it has made everything it keeps.
+  const std::vector<jint> black(std::size_t(side.window.width) * side.window.height, 0);
+  Java_org_corvane_internal_Natives_pixelsToScreen(
+      jni.env(), nullptr, side.handle, static_cast<jint>(side.window.width),
+      static_cast<jint>(side.window.height), jni.array(black), 0,
+      static_cast<jint>(side.window.width));
+  expectPending(jni, "", "the second screen's first frame");
+}
+
+// A frame of the second screen's, with no loss of the display pending (its
+// restores would take those the model counts for Corvane's screen).
+void sideFrame(Input& in, FakeJni& jni, const SideScreen& side, std::uint32_t depth) {
+  const std::uint32_t seed = static_cast<std::uint32_t>(in.i32());
+  const std::size_t count = std::size_t(side.window.width) * side.window.height;
+  std::vector<jint> pixels(count);
+  for (std::size_t i = 0; i < count; ++i) {
+    pixels[i] = static_cast<jint>(seed * 2246822519u + std::uint32_t(i) * 3266489917u);
+  }
+  const auto width = static_cast<jint>(side.window.width);
+  Java_org_corvane_internal_Natives_pixelsToScreen(jni.env(), nullptr, side.handle, width,
+                                                   static_cast<jint>(side.window.height),
+                                                   jni.array(pixels), 0, width);
+  expectPending(jni, "", "the second screen's pixelsToScreen");
+  checkWindowShows(side.window, frameImage(pixels, width, static_cast<std::int32_t>(side.window.height),
+                                           0, width, side.window.width, side.window.height, depth));
+}
+
+void closeSide(FakeJni& jni, SideScreen& side) {
+  if (Java_org_corvane_internal_Natives_closeScreen(jni.env(), nullptr, side.handle) != nullptr) {
+    fail("the second screen was not given back in full");
+  }
+  expectPending(jni, "", "the second screen's closeScreen");
+  Java_org_corvane_internal_Natives_refreshRate(jni.env(), nullptr, side.handle);
+  expectPending(jni, "java/lang/IllegalStateException", "a call on the closed second screen");
+  side.handle = 0;
+}
+
+// Full screen for a new screen while Corvane's holds it: refused, and
+// nothing changes.
+void refusedFullScreen(FakeJni& jni, HWND sideWindow) {
+  const jlong other = Java_org_corvane_internal_Natives_newScreen(jni.env(), nullptr);
+  const int flips = sim::flipCount();
+  Java_org_corvane_internal_Natives_initScreen(jni.env(), nullptr, other, 640, 480,
+                                               jni.string("Side"));
+  if (jni.pendingMessage().find("full screen is held by the screen of the window \"Game\"") ==
+      std::string::npos) {
+    fail("a second full screen was not refused: " + jni.pendingMessage());
+  }
+  jni.clearPending();
+  if (sim::flipCount() != flips || sim::windowTitle(sideWindow) != "Side") {
+    fail("a refused full screen changed something");
+  }
+  Java_org_corvane_internal_Natives_closeScreen(jni.env(), nullptr, other);
+  expectPending(jni, "", "closeScreen of the refused screen");
+}
+
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   Input in(data, size);
+  FakeJni jni;
+  // Corvane's screen lives on: what the run before left set up goes first.
+  Java_Corvane_releaseScreen(jni.env(), nullptr);
+  jni.clearPending();
   sim::reset();
   sim::recordCalls(false);
-  displayState = DisplayState{};
-  windowsScreen = WindowsScreen{};
-  FakeJni jni;
+  DisplayState& state = corvaneState(jni);
 
   // The display accepts some of the three depths (at least one: a display
   // that takes none ends the process with a report, by design).
@@ -144,6 +233,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   sim::addWindow("Other");
   WindowFuzz window;
   window.window = sim::addWindow("Game");
+  SideScreen side;
+  side.window.window = sim::addWindow("Side");
+  sim::moveWindow(side.window.window, 700, 400, 300, 260);
 
   bool setUp = false;
   bool windowed = false;
@@ -177,7 +269,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     if (action % 8 == 5) {
       Java_Corvane_releaseScreen(jni.env(), nullptr);
       expectPending(jni, "", "releaseScreen");
-      if (sim::directDrawObjects() != 0 || sim::liveSurfaces() != 0 || sim::liveClippers() != 0) {
+      // The second screen's stay.
+      const int others = side.handle != 0 ? 1 : 0;
+      if (sim::directDrawObjects() != others || sim::liveSurfaces() != side.surfaces() ||
+          sim::liveClippers() != others) {
         fail("releaseScreen left DirectDraw objects");
       }
       setUp = windowed = lossPending = false;
@@ -187,7 +282,28 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
       continue;
     }
     if (action % 8 == 6) {
-      fuzzWindowChange(in, window);
+      // A change of the window "Game", or with bit 0x20 one of the second
+      // screen: made, a frame, a full screen refused, or closed.
+      const std::uint8_t change = in.byte();
+      const int sideAction = side.handle == 0 ? 0 : 1 + (change >> 6);
+      const bool frameAllowed = !lossPending && desktopFailing < 0;
+      const bool refusalAllowed = setUp && !windowed;
+      if (std::getenv("CORVANE_FUZZ_TRACE") != nullptr && (change & 0x20) != 0) {
+        static const char* const names[5] = {"open", "frame", "full screen refused", "close",
+                                             "close"};
+        std::fprintf(stderr, "the second screen: %s\n", names[sideAction]);
+      }
+      if ((change & 0x20) == 0) {
+        fuzzWindowChange(in, window, change);
+      } else if (sideAction == 0) {
+        openSide(in, jni, side);
+      } else if (sideAction == 1) {
+        if (frameAllowed) sideFrame(in, jni, side, depths.front());
+      } else if (sideAction == 2) {
+        if (refusalAllowed) refusedFullScreen(jni, side.window.window);
+      } else {
+        closeSide(jni, side);
+      }
       continue;
     }
     if (action % 4 == 0) {
@@ -242,7 +358,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     jni.failArrayElements = pinFails;
 
     const char* expected = expectedException(setUp, nullArray, width, height, offset, scansize,
-                                             static_cast<std::int64_t>(length));
+                                             static_cast<std::int64_t>(length), state);
     if (pinFails && *expected == '\0') expected = "java/lang/OutOfMemoryError";
     Java_Corvane_pixelsToScreen(jni.env(), nullptr, 0, 0, width, height,
                                 nullArray ? nullptr : jni.array(pixels), offset, scansize);
@@ -256,7 +372,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     expectPending(jni, expected, "pixelsToScreen");
     jni.failArrayElements = false;
     if (jni.outstandingPins() != 0) fail("a pinned array was not released");
-    if (displayState.lockedPixels != nullptr || sim::backBufferLocked()) fail("left locked");
+    if (state.lockedPixels != nullptr || sim::backBufferLocked()) fail("left locked");
     if (!sim::guardsIntact()) fail("wrote outside the buffers");
 
     const bool locked = *expected == '\0' || std::string(expected) == "java/lang/OutOfMemoryError";
@@ -269,11 +385,11 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
       // Locked, perhaps cleared around the frame, but not drawn nor shown.
       model.backKnown = false;
     } else if (*expected == '\0') {
-      const std::uint32_t pictureWidth = displayState.modeWidth;
-      const std::uint32_t pictureHeight = displayState.modeHeight;
+      const std::uint32_t pictureWidth = state.modeWidth;
+      const std::uint32_t pictureHeight = state.modeHeight;
       if (height > 0) {
         model.back = frameImage(pixels, width, height, offset, scansize, pictureWidth,
-                                pictureHeight, DisplayState::depthPreference[displayState.depthCursor]);
+                                pictureHeight, DisplayState::depthPreference[state.depthCursor]);
         model.backKnown = true;
       }
       if (!flipFails) {
@@ -291,5 +407,6 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     }
     if (!windowed) checkBuffers(model);
   }
+  if (side.handle != 0) closeSide(jni, side);
   return 0;
 }

@@ -56,8 +56,10 @@ struct WindowFuzz {
 // initWindow with arguments from the input, the window first placed and
 // perhaps minimised or hidden; checks the exception. True when it set up.
 bool fuzzInitWindow(Input& in, FakeJni& jni, bool setUp, WindowFuzz& screen);
-// Moves, resizes, minimises, hides or shows the window.
+// Moves, resizes, minimises, hides or shows the window, as the input's
+// next byte (or `change`) says.
 void fuzzWindowChange(Input& in, WindowFuzz& screen);
+void fuzzWindowChange(Input& in, WindowFuzz& screen, std::uint8_t change);
 // After a frame was shown: the client area holds `picture` (display
 // values, picture-sized) placed by the screen's scaling, black around it,
 // where the window can be seen.

@@ -26,8 +26,9 @@ bool WindowFuzz::seen() const {
   return !minimised && !hidden && client.right > client.left && client.bottom > client.top;
 }
 
-void fuzzWindowChange(Input& in, WindowFuzz& screen) {
-  const std::uint8_t change = in.byte();
+void fuzzWindowChange(Input& in, WindowFuzz& screen) { fuzzWindowChange(in, screen, in.byte()); }
+
+void fuzzWindowChange(Input& in, WindowFuzz& screen, std::uint8_t change) {
   if (change & 1) {
     // Sizes up to a third of the desktop's area, to keep runs quick; places
     // a little beyond its edges.

@@ -13,6 +13,9 @@ namespace {
 
 constexpr std::uint8_t sentinel = 0x5A;
 
+// The state of the screen the blits write through: its mode, depth and lock.
+DisplayState displayState;
+
 // The bytes one pixel becomes at a depth, written the slow and obvious way.
 std::vector<std::uint8_t> referencePixel(std::uint32_t argb, std::uint32_t depth) {
   const std::uint8_t b = argb & 0xFF, g = (argb >> 8) & 0xFF, r = (argb >> 16) & 0xFF,
@@ -87,7 +90,7 @@ TEST_P(BlitMatchesReference, WritesTheCentredConvertedFrameAndNothingElse) {
   const std::size_t offset = 3;
   const auto frame = randomFrame(offset + std::size_t(scansize) * c.height + 8, random);
 
-  blitFrame(frame.data() + offset, c.width, c.height, scansize);
+  blitFrame(displayState, frame.data() + offset, c.width, c.height, scansize);
 
   EXPECT_EQ(target.memory, expectedMemory(target, frame, offset, c.width, c.height, scansize));
   EXPECT_EQ(displayState.lockedPixels, target.memory.data() + 32) << "the lock pointer stays";
@@ -128,7 +131,7 @@ TEST(Blit, FramesTooLargeForTheCacheComeOutTheSame) {
     Target target(1024, static_cast<std::uint32_t>(height) + 3, depth);
     std::mt19937 random(depth);
     const auto frame = randomFrame(std::size_t(width) * height, random);
-    blitFrame(frame.data(), width, height, width);
+    blitFrame(displayState, frame.data(), width, height, width);
     EXPECT_EQ(target.memory, expectedMemory(target, frame, 0, width, height, width))
         << depth << " bpp, " << width << "x" << height;
   }
@@ -151,7 +154,7 @@ TEST(Blit, TimedFramesComeOutTheSameWhicheverStoresWriteThem) {
   // A comparison's eight frames and a few after it.
   for (int f = 0; f < 12; ++f) {
     const auto frame = randomFrame(std::size_t(width) * height, random);
-    blitFrame(frame.data(), width, height, width);
+    blitFrame(displayState, frame.data(), width, height, width);
     ASSERT_EQ(target.memory, expectedMemory(target, frame, 0, width, height, width))
         << "frame " << f;
   }
@@ -162,7 +165,7 @@ TEST(Blit, HeightZeroOrNegativeWritesNothing) {
     for (int height : {0, -1, -600}) {
       Target target(640, 480, depth);
       const std::vector<std::uint32_t> frame(640, 0xFFFFFFFF);
-      blitFrame(frame.data(), 640, height, 640);
+      blitFrame(displayState, frame.data(), 640, height, 640);
       EXPECT_EQ(target.memory, std::vector<std::uint8_t>(target.memory.size(), sentinel))
           << depth << " bpp, height " << height;
     }
@@ -172,7 +175,7 @@ TEST(Blit, HeightZeroOrNegativeWritesNothing) {
 TEST(Blit, OddSpareColumnsAndRowsGoRightAndBottom) {
   Target target(640, 480, 32);
   const std::vector<std::uint32_t> frame(631 * 479, 0x11223344);
-  blitFrame(frame.data(), 631, 479, 631);
+  blitFrame(displayState, frame.data(), 631, 479, 631);
   auto pixelAt = [&](int x, int y) {
     std::uint32_t value;
     std::memcpy(&value, &target.memory[32 + std::size_t(y) * target.pitch + std::size_t(x) * 4], 4);
@@ -191,7 +194,7 @@ TEST(Blit, UsesTheSelectedModeNotTheSurfaceSize) {
   displayState.lockedWidth = 1024;  // the locked buffer's size is not consulted
   displayState.lockedHeight = 768;
   const std::vector<std::uint32_t> frame(2, 0x00FFFFFF);
-  blitFrame(frame.data(), 2, 1, 2);
+  blitFrame(displayState, frame.data(), 2, 1, 2);
   const std::size_t at = 32 + std::size_t(99) * target.pitch + 159 * 2;
   EXPECT_EQ(target.memory[at], 0xFF);
   EXPECT_EQ(target.memory[at + 3], 0xFF);

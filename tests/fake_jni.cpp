@@ -139,6 +139,12 @@ void JNICALL releasePrimitiveArrayCritical(JNIEnv* env, jarray array, void* elem
   unpin(jni, static_cast<jintArray>(array), elements, mode, "ReleasePrimitiveArrayCritical");
 }
 
+jstring JNICALL newStringUtf(JNIEnv* env, const char* utf) {
+  FakeJni* jni = owner(env);
+  jni->noteCall("NewStringUTF");
+  return jni->string(std::string(utf));
+}
+
 }  // namespace
 
 FakeJni::FakeJni() {
@@ -155,6 +161,7 @@ FakeJni::FakeJni() {
   table_.GetArrayLength = getArrayLength;
   table_.GetPrimitiveArrayCritical = getPrimitiveArrayCritical;
   table_.ReleasePrimitiveArrayCritical = releasePrimitiveArrayCritical;
+  table_.NewStringUTF = newStringUtf;
   env_.functions = &table_;
 }
 
@@ -174,6 +181,11 @@ jstring FakeJni::string(const std::u16string& units) {
 
 jstring FakeJni::string(const std::string& ascii) {
   return string(std::u16string(ascii.begin(), ascii.end()));
+}
+
+std::string FakeJni::ascii(jstring string) {
+  const std::u16string& units = static_cast<FakeString*>(string)->units;
+  return std::string(units.begin(), units.end());
 }
 
 jintArray FakeJni::array(std::vector<jint> elements) {

@@ -37,6 +37,8 @@ class FakeJni {
   jstring string(const std::u16string& units);
   jstring string(const std::string& ascii);
   jintArray array(std::vector<jint> elements);
+  // A string's characters, each cut to its low byte.
+  static std::string ascii(jstring string);
 
   // The exception a native method left pending: its class ("" if none).
   std::string pendingClass() const { return pendingClass_; }

@@ -7,7 +7,8 @@ TEST(FatalError, ShowsTheCursorThenTheReportAndExitsWithCodeOne) {
   EXPECT_EXIT(
       {
         sim::echoCalls(true);
-        fatalError(565, "Couldn't lock surface");
+        DisplayState state;
+        fatalError(state, 565, "Couldn't lock surface");
       },
       ::testing::ExitedWithCode(1),
       "^" + literal(fatalReportCalls(565, "Couldn't lock surface")) + "$");
@@ -20,7 +21,8 @@ TEST(FatalError, LongMessagesAreCutToTheReportBuffer) {
   EXPECT_EXIT(
       {
         sim::echoCalls(true);
-        fatalError(1, message.c_str());
+        DisplayState state;
+        fatalError(state, 1, message.c_str());
       },
       ::testing::ExitedWithCode(1),
       literal("\"Error (Corvane line 1): " + std::string(511 - 24, 'm') +

@@ -57,7 +57,7 @@ TEST_F(PixelsToScreen, LocksPinsBlitsReleasesUnlocksAndFlipsInThatOrder) {
   EXPECT_TRUE(drawnBeforeRelease);
   EXPECT_TRUE(jni.callsInCritical().empty()) << jni.callsInCritical().front();
   expectSmallFrameOnScreen();
-  EXPECT_EQ(displayState.lockedPixels, nullptr);
+  EXPECT_EQ(state().lockedPixels, nullptr);
   EXPECT_EQ(jni.outstandingPins(), 0);
   EXPECT_EQ(jni.pendingClass(), "");
   EXPECT_TRUE(sim::guardsIntact());
@@ -154,7 +154,7 @@ TEST_F(PixelsToScreen, FailedUnlockAndFlipStopNeitherThisCallNorTheNext) {
   pixelsToScreen(4, 2, frame, 1, 6);
   EXPECT_EQ(callsNamed("Flip").size(), 2u);
   EXPECT_EQ(callsNamed("GetPrimitiveArrayCritical").size(), 2u);
-  EXPECT_EQ(displayState.lockedPixels, nullptr);
+  EXPECT_EQ(state().lockedPixels, nullptr);
   expectSmallFrameOnScreen(true);  // never flipped to the front
 }
 
@@ -245,7 +245,7 @@ TEST_F(PixelsToScreen, APinYieldingNothingUnlocksWithoutFlipping) {
   EXPECT_EQ(jni.pendingClass(), "java/lang/OutOfMemoryError");
   EXPECT_THAT(sim::calls(),
               ElementsAre(lockCall(), "GetPrimitiveArrayCritical(isCopy=null)", "Unlock(locked)"));
-  EXPECT_EQ(displayState.lockedPixels, nullptr);
+  EXPECT_EQ(state().lockedPixels, nullptr);
   EXPECT_FALSE(sim::backBufferLocked());
 
   // The next frame goes through.

@@ -1,5 +1,7 @@
 #include "harness.h"
 
+#include <cstdlib>
+
 std::vector<UINT> messagesSeen;
 
 LRESULT CALLBACK recordingWindowProc(HWND, UINT message, WPARAM, LPARAM) {
@@ -27,4 +29,23 @@ std::string fatalReportCalls(int number, const std::string& message) {
   return "call: ShowCursor(1)\ncall: MessageBoxA(null, \"Error (Corvane line " +
          std::to_string(number) + "): " + message +
          "\\n\", \"Corvane Native\", 0x2030)\ncall: ExitProcess(1)\n";
+}
+
+DisplayState& corvaneState() {
+  FakeJni jni;
+  const ScreenCall call(jni.env(), corvaneScreen(jni.env()));
+  if (call.state() == nullptr) {
+    ADD_FAILURE() << "Corvane's screen: " << jni.pendingMessage();
+    std::abort();
+  }
+  return *call.state();
+}
+
+void freshCorvaneScreen() {
+  FakeJni jni;
+  Java_Corvane_releaseScreen(jni.env(), nullptr);
+  DisplayState& state = corvaneState();
+  destroyPlatformScreen(state.platform);
+  state = DisplayState{};
+  state.platform = createPlatformScreen();
 }

@@ -1,5 +1,5 @@
-// Shared fixture: a fresh simulated platform, a fresh display state and a
-// fake JNI environment for every test.
+// Shared fixture: a fresh simulated platform, a fresh state of Corvane's
+// screen and a fake JNI environment for every test.
 #pragma once
 
 #include <gmock/gmock.h>
@@ -13,6 +13,8 @@
 #include "Corvane.h"
 #include "fake_jni.h"
 #include "javah/Corvane.h"
+#include "javah/org_corvane_internal_Natives.h"
+#include "screens.h"
 #include "simulator.h"
 #include "windows_screen.h"
 
@@ -32,15 +34,31 @@ std::string literal(const std::string& text);
 // message box and the exit, echoed to standard error by the simulation.
 std::string fatalReportCalls(int number, const std::string& message);
 
+// The state of the screen that Corvane's exports act on, reached through
+// its handle in a call that gives its turn back at once: for a test's
+// thread to look at or change between the library's calls.
+DisplayState& corvaneState();
+
+// Gives Corvane's screen back as new: what the test before left set up is
+// released (on the simulated world it left), and the screen's state, the
+// platform's too, made afresh.
+void freshCorvaneScreen();
+
 class LibraryTest : public ::testing::Test {
  protected:
+  // Released at the end of every test, while the simulated world it was set
+  // up on is still there, and at the start (a test may begin again).
+  void TearDown() override { freshCorvaneScreen(); }
+
   void SetUp() override {
+    freshCorvaneScreen();
     sim::reset();
-    displayState = DisplayState{};
-    windowsScreen = WindowsScreen{};
     messagesSeen.clear();
     onSetText = nullptr;
   }
+
+  static DisplayState& state() { return corvaneState(); }
+  static PlatformScreen& platform() { return *corvaneState().platform; }
 
   HWND addWindow(const std::string& title) { return sim::addWindow(title, recordingWindowProc); }
 

@@ -14,10 +14,10 @@ class ModeLadder : public ::testing::TestWithParam<ModeCase> {};
 
 TEST_P(ModeLadder, PicksTheFirstModeThatHoldsThePicture) {
   const ModeCase c = GetParam();
-  displayState = DisplayState{};
-  chooseDisplayMode(c.requestedWidth, c.requestedHeight);
-  EXPECT_EQ(displayState.modeWidth, c.width);
-  EXPECT_EQ(displayState.modeHeight, c.height);
+  DisplayState state;
+  chooseDisplayMode(state, c.requestedWidth, c.requestedHeight);
+  EXPECT_EQ(state.modeWidth, c.width);
+  EXPECT_EQ(state.modeHeight, c.height);
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -31,19 +31,15 @@ INSTANTIATE_TEST_SUITE_P(
         ModeCase{800, 601, 1024, 768}, ModeCase{-2147483647 - 1, 600, 800, 600}));
 
 TEST(ModeChoice, ARequestThatFitsNoModeKeepsThePreviousChoice) {
-  displayState = DisplayState{};
-  chooseDisplayMode(512, 384);
-  chooseDisplayMode(1280, 1024);
-  EXPECT_EQ(displayState.modeWidth, 512u);
-  EXPECT_EQ(displayState.modeHeight, 384u);
+  DisplayState state;
+  chooseDisplayMode(state, 512, 384);
+  chooseDisplayMode(state, 1280, 1024);
+  EXPECT_EQ(state.modeWidth, 512u);
+  EXPECT_EQ(state.modeHeight, 384u);
 }
 
-// Copied while the program loads, before any test changes the record.
-const DisplayState atLoad = displayState;
-const WindowsScreen windowsAtLoad = windowsScreen;
-
-TEST(DisplayStateRecord, StartsWithTheInitialValues) {
-  const DisplayState& fresh = atLoad;
+TEST(DisplayStateRecord, ANewScreenStartsWithTheInitialValues) {
+  const DisplayState fresh;
   EXPECT_EQ(fresh.modeWidth, 1024u);
   EXPECT_EQ(fresh.modeHeight, 768u);
   EXPECT_EQ(DisplayState::depthPreference[fresh.depthCursor], 32u);
@@ -51,9 +47,14 @@ TEST(DisplayStateRecord, StartsWithTheInitialValues) {
   EXPECT_EQ(fresh.lockedPixels, nullptr);
   EXPECT_FALSE(fresh.windowTakenOver);
   EXPECT_FALSE(fresh.flipChainReady);
-  EXPECT_EQ(windowsAtLoad.backBuffer, nullptr);
-  EXPECT_EQ(windowsAtLoad.targetWindow, nullptr);
-  EXPECT_EQ(windowsAtLoad.previousWindowProc, nullptr);
+  PlatformScreen* const platform = createPlatformScreen();
+  ASSERT_NE(platform, nullptr);
+  EXPECT_EQ(platform->backBuffer, nullptr);
+  EXPECT_EQ(platform->targetWindow, nullptr);
+  EXPECT_EQ(platform->previousWindowProc, nullptr);
+  EXPECT_FALSE(platform->interrupted);
+  EXPECT_EQ(platform->shown.last, -1);
+  destroyPlatformScreen(platform);
 }
 
 }  // namespace

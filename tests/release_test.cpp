@@ -14,7 +14,10 @@ using ::testing::HasSubstr;
 
 class Release : public LibraryTest {
  protected:
-  void TearDown() override { sim::recordCalls(true); }
+  void TearDown() override {
+    sim::recordCalls(true);
+    LibraryTest::TearDown();
+  }
 
   void releaseScreen() { Java_Corvane_releaseScreen(jni.env(), nullptr); }
 };
@@ -49,12 +52,12 @@ TEST_F(Release, GivesBackTheDisplayAndTheWindowAndReleasesTheObjects) {
   EXPECT_EQ(sim::sendMessage(game, WM_PAINT, 0, 0), 1000 + WM_PAINT);
   EXPECT_THAT(messagesSeen, ElementsAre(WM_PAINT));
   // The library is as it was at load.
-  EXPECT_FALSE(displayState.windowTakenOver);
-  EXPECT_FALSE(displayState.flipChainReady);
-  EXPECT_EQ(displayState.modeWidth, 1024u);
-  EXPECT_EQ(displayState.depthCursor, 0u);
-  EXPECT_EQ(windowsScreen.directDraw, nullptr);
-  EXPECT_EQ(windowsScreen.targetWindow, nullptr);
+  EXPECT_FALSE(state().windowTakenOver);
+  EXPECT_FALSE(state().flipChainReady);
+  EXPECT_EQ(state().modeWidth, 1024u);
+  EXPECT_EQ(state().depthCursor, 0u);
+  EXPECT_EQ(platform().directDraw, nullptr);
+  EXPECT_EQ(platform().targetWindow, nullptr);
   pixelsToScreen(1, 1, jni.array({1}), 0, 1);
   EXPECT_EQ(jni.pendingClass(), "java/lang/IllegalStateException");
 }
@@ -93,7 +96,7 @@ TEST_F(Release, ASecondSetUpTakesAnyWindowAndSearchesTheDepthFrom32Again) {
   EXPECT_EQ(sim::directDrawObjects(), 1);
   EXPECT_EQ(sim::cursorShowCount(), -1);
   EXPECT_EQ(sim::windowProcedure(second), &screenWindowProc);
-  EXPECT_EQ(windowsScreen.previousWindowProc, &recordingWindowProc);
+  EXPECT_EQ(platform().previousWindowProc, &recordingWindowProc);
 }
 
 TEST_F(Release, WithoutASetUpDoesNothing) {
@@ -148,7 +151,7 @@ TEST_P(ReleaseFailures, AreReportedAfterEverythingElseWasReleased) {
   EXPECT_EQ(sim::directDrawObjects(), 0);
   EXPECT_EQ(sim::liveSurfaces(), 0);
   EXPECT_EQ(sim::cursorShowCount(), 0);
-  EXPECT_FALSE(displayState.windowTakenOver);
+  EXPECT_FALSE(state().windowTakenOver);
   // Whatever failed, the library can set up again.
   jni.clearPending();
   sim::failCall("RestoreDisplayMode", DD_OK);
@@ -182,6 +185,18 @@ TEST_F(Release, AProcedureLeftInPlacePassesPaintingOnAndServesTheNextTakeover) {
   EXPECT_EQ(sim::sendMessage(game, WM_PAINT, 0, 0), 0);
   EXPECT_EQ(sim::sendMessage(game, 0x0100, 0, 0), 1000 + 0x0100);
   EXPECT_THAT(messagesSeen, ElementsAre(0x0100u));
+
+  // Left again, then destroyed: the window's last message goes down the
+  // chain once, and ours forgets the window, whose handle may be another's
+  // next: a message for it no longer reaches the procedure it passed on to.
+  releaseScreen();
+  ASSERT_EQ(jni.pendingClass(), "java/lang/IllegalStateException");
+  jni.clearPending();
+  messagesSeen.clear();
+  sim::destroyWindow(game);
+  EXPECT_THAT(messagesSeen, ElementsAre(WM_NCDESTROY));
+  EXPECT_EQ(screenWindowProc(game, 0x0100, 0, 0), 0);
+  EXPECT_THAT(messagesSeen, ElementsAre(WM_NCDESTROY));
 }
 
 TEST_F(Release, RacingFramesOnAnotherThreadNeverOverlapsOne) {
@@ -220,7 +235,7 @@ TEST_F(Release, RacingFramesOnAnotherThreadNeverOverlapsOne) {
   EXPECT_FALSE(sim::backBufferLocked());
   EXPECT_EQ(sim::directDrawObjects(), 0);
   EXPECT_EQ(sim::liveSurfaces(), 0);
-  EXPECT_EQ(displayState.lockedPixels, nullptr);
+  EXPECT_EQ(state().lockedPixels, nullptr);
 }
 
 TEST_F(Release, FromInsideAnotherCallOnTheSameThreadIsRefused) {
@@ -241,7 +256,7 @@ TEST_F(Release, FromInsideAnotherCallOnTheSameThreadIsRefused) {
   EXPECT_EQ(releasingOutcome, "java/lang/IllegalStateException");
   EXPECT_EQ(jni.pendingClass(), "");
   EXPECT_EQ(sim::windowTitle(window), "Found Window!");
-  EXPECT_TRUE(displayState.flipChainReady);
+  EXPECT_TRUE(state().flipChainReady);
 }
 
 }  // namespace

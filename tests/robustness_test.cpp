@@ -15,7 +15,10 @@ using ::testing::ElementsAre;
 
 class Robustness : public LibraryTest {
  protected:
-  void TearDown() override { sim::recordCalls(true); }
+  void TearDown() override {
+    sim::recordCalls(true);
+    LibraryTest::TearDown();
+  }
 };
 
 // --- overlapping calls ---------------------------------------------------------
@@ -39,7 +42,7 @@ TEST_F(Robustness, OfTwoOverlappingInitScreenCallsExactlyOneSetsUp) {
   EXPECT_EQ(sim::windowProcedure(window), &screenWindowProc);
   // Recorded as its own previous procedure, the subclass would pass every
   // message to itself for ever.
-  ASSERT_EQ(windowsScreen.previousWindowProc, &recordingWindowProc);
+  ASSERT_EQ(platform().previousWindowProc, &recordingWindowProc);
   // A message reaches the window's own procedure once, and its result comes back.
   EXPECT_EQ(sim::sendMessage(window, 0x0100, 1, 2), 1000 + 0x0100);
   EXPECT_THAT(messagesSeen, ElementsAre(0x0100u));
@@ -67,7 +70,7 @@ TEST_F(Robustness, TwoThreadsPresentingAtOnceBothDrawEveryFrame) {
   EXPECT_EQ(failures.load(), 0);
   EXPECT_EQ(sim::flipCount() - flipsBefore, 2 * framesEach);
   EXPECT_FALSE(sim::backBufferLocked());
-  EXPECT_EQ(displayState.lockedPixels, nullptr);
+  EXPECT_EQ(state().lockedPixels, nullptr);
   // The front buffer shows one whole frame, not a mixture of two.
   const std::uint32_t shown = sim::pixel(152, 96);
   EXPECT_TRUE(shown == 0xFF00FF00u || shown == 0xFFFF0000u) << std::hex << shown;

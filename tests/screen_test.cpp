@@ -50,11 +50,11 @@ TEST_F(InitScreen, TakesOverTheWindowAndBuildsAClearedFlipChain) {
   EXPECT_EQ(sim::windowStyle(game), WS_POPUP);
   EXPECT_EQ(sim::classBackground(game), reinterpret_cast<LONG_PTR>(sim::stockObject(BLACK_BRUSH)));
   EXPECT_EQ(sim::windowProcedure(game), &screenWindowProc);
-  EXPECT_EQ(windowsScreen.previousWindowProc, &recordingWindowProc);
+  EXPECT_EQ(platform().previousWindowProc, &recordingWindowProc);
   EXPECT_EQ(sim::focusWindow(), game);
   EXPECT_EQ(sim::cursorShowCount(), -1);
-  EXPECT_EQ(windowsScreen.targetWindow, game);
-  EXPECT_EQ(displayState.lockedPixels, nullptr);
+  EXPECT_EQ(platform().targetWindow, game);
+  EXPECT_EQ(state().lockedPixels, nullptr);
   EXPECT_EQ(jni.outstandingPins(), 0);
 }
 
@@ -91,7 +91,7 @@ TEST_P(DepthSearch, SettlesOnTheDeepestAcceptedDepth) {
   addWindow("Game");
   initScreen(640, 480, "Game");
   EXPECT_THAT(callsNamed("SetDisplayMode"), ElementsAreArray(c.tried));
-  EXPECT_EQ(DisplayState::depthPreference[displayState.depthCursor], c.depth);
+  EXPECT_EQ(DisplayState::depthPreference[state().depthCursor], c.depth);
   EXPECT_EQ(sim::screen().depth, c.depth);
   EXPECT_TRUE(sim::guardsIntact());
 }
@@ -164,7 +164,7 @@ TEST_F(InitScreen, SeeksTheLowByteOfEachCharacter) {
   const HWND a = addWindow("A");
   Java_Corvane_initScreen(jni.env(), nullptr, 320, 200, jni.string(std::u16string(u"\u0141")));
   EXPECT_EQ(jni.pendingClass(), "");
-  EXPECT_EQ(windowsScreen.targetWindow, a);
+  EXPECT_EQ(platform().targetWindow, a);
 }
 
 TEST_F(InitScreen, AnEmptyTitleTakesTheFirstWindowWithoutATitle) {
@@ -172,7 +172,7 @@ TEST_F(InitScreen, AnEmptyTitleTakesTheFirstWindowWithoutATitle) {
   const HWND untitled = addWindow("");
   addWindow("");
   initScreen(320, 200, "");
-  EXPECT_EQ(windowsScreen.targetWindow, untitled);
+  EXPECT_EQ(platform().targetWindow, untitled);
 }
 
 // Of several windows with the title, the first shown one in enumeration
@@ -245,7 +245,7 @@ TEST_P(TitleSearch, InitScreenTakesOverTheChosenWindow) {
   initScreen(320, 200, "Game");
   ASSERT_EQ(jni.pendingClass(), "") << jni.pendingMessage();
   EXPECT_THAT(searchCalls(), ElementsAreArray(GetParam().search));
-  EXPECT_EQ(windowsScreen.targetWindow, chosen);
+  EXPECT_EQ(platform().targetWindow, chosen);
   EXPECT_EQ(sim::windowTitle(chosen), "Found Window!");
   EXPECT_EQ(sim::windowProcedure(chosen), &screenWindowProc);
   const std::string number = std::to_string(GetParam().chosen);
@@ -258,7 +258,7 @@ TEST_P(TitleSearch, InitWindowShowsTheScreenInTheChosenWindow) {
   Java_Corvane_initWindow(jni.env(), nullptr, 320, 240, jni.string("Game"), 0);
   ASSERT_EQ(jni.pendingClass(), "") << jni.pendingMessage();
   EXPECT_THAT(searchCalls(), ElementsAreArray(GetParam().search));
-  EXPECT_EQ(windowsScreen.targetWindow, chosen);
+  EXPECT_EQ(platform().targetWindow, chosen);
   const std::string number = std::to_string(GetParam().chosen);
   EXPECT_THAT(callsNamed("SetHWnd"), ElementsAre("SetHWnd(clipper#1, 0x0, hwnd#" + number + ")"));
   EXPECT_EQ(sim::windowTitle(chosen), "Game");
@@ -301,7 +301,7 @@ TEST_F(InitScreen, ComparesExactlyAndCaseSensitively) {
   addWindow("Game ");
   const HWND exact = addWindow("Game");
   initScreen(320, 200, "Game");
-  EXPECT_EQ(windowsScreen.targetWindow, exact);
+  EXPECT_EQ(platform().targetWindow, exact);
 }
 
 TEST_F(InitScreen, LongTitlesAreComparedByTheirFirst511Characters) {
@@ -310,15 +310,15 @@ TEST_F(InitScreen, LongTitlesAreComparedByTheirFirst511Characters) {
   const HWND window = addWindow(long600);
   initScreen(320, 200, std::string(511, 'x'));
   EXPECT_EQ(jni.pendingClass(), "");
-  EXPECT_EQ(windowsScreen.targetWindow, window);
+  EXPECT_EQ(platform().targetWindow, window);
 }
 
 TEST_F(InitScreen, ASoughtTitleLongerThan511IsSoughtByItsFirst511) {
   const HWND window = addWindow(std::string(600, 'y'));
   initScreen(320, 200, std::string(600, 'y') + "tail");
   EXPECT_EQ(jni.pendingClass(), "");
-  EXPECT_EQ(windowsScreen.targetWindow, window);
-  EXPECT_EQ(std::string(displayState.targetTitle), std::string(511, 'y'));
+  EXPECT_EQ(platform().targetWindow, window);
+  EXPECT_EQ(std::string(state().targetTitle), std::string(511, 'y'));
 }
 
 // The subclass procedure.
@@ -362,14 +362,14 @@ TEST_F(InitScreen, NoWindowWithTheTitleThrowsAndTouchesNothing) {
   EXPECT_EQ(sim::cursorShowCount(), 0);
   EXPECT_TRUE(callsNamed("DirectDrawCreate").empty());
   EXPECT_TRUE(callsNamed("Set").empty());
-  EXPECT_EQ(windowsScreen.targetWindow, nullptr);
+  EXPECT_EQ(platform().targetWindow, nullptr);
 
   // The caller may open the window and try again.
   jni.clearPending();
   const HWND game = addWindow("Gam\xE9");
   initScreen(640, 480, "Gam\xE9");
   EXPECT_EQ(jni.pendingClass(), "");
-  EXPECT_EQ(windowsScreen.targetWindow, game);
+  EXPECT_EQ(platform().targetWindow, game);
 }
 
 TEST_F(InitScreen, ASecondCallThrowsAndSubclassesNothingTwice) {
@@ -378,7 +378,7 @@ TEST_F(InitScreen, ASecondCallThrowsAndSubclassesNothingTwice) {
   initScreen(640, 480, "Found Window!");
   EXPECT_EQ(jni.pendingClass(), "java/lang/IllegalStateException");
   EXPECT_THAT(sim::calls(), ElementsAre("ThrowNew(java/lang/IllegalStateException)"));
-  EXPECT_EQ(windowsScreen.previousWindowProc, &recordingWindowProc);
+  EXPECT_EQ(platform().previousWindowProc, &recordingWindowProc);
   EXPECT_EQ(sim::windowProcedure(game), &screenWindowProc);
   EXPECT_EQ(sim::directDrawObjects(), 1);
 }
@@ -389,7 +389,7 @@ TEST_F(InitScreen, StringCharsYieldingNothingReturnsAtOnce) {
   initScreen(640, 480, "Game");
   EXPECT_EQ(jni.pendingClass(), "java/lang/OutOfMemoryError");
   EXPECT_THAT(sim::calls(), ElementsAre("GetStringLength", "GetStringChars(isCopy=flag)"));
-  EXPECT_EQ(windowsScreen.targetWindow, nullptr);
+  EXPECT_EQ(platform().targetWindow, nullptr);
 }
 
 }  // namespace

@@ -58,8 +58,8 @@ TEST_F(InitWindow, MakesTheDesktopSurfaceClippedToTheWindowAndTwoPictures) {
   EXPECT_EQ(sim::cursorShowCount(), 0);
   EXPECT_EQ(sim::focusWindow(), nullptr);
   EXPECT_EQ(sim::screen().depth, 0u) << "no display mode was set";
-  EXPECT_EQ(displayState.modeWidth, 320u);
-  EXPECT_EQ(displayState.modeHeight, 240u);
+  EXPECT_EQ(state().modeWidth, 320u);
+  EXPECT_EQ(state().modeHeight, 240u);
   EXPECT_THAT(messagesSeen, IsEmpty());
 }
 
@@ -144,7 +144,7 @@ TEST_F(InitWindow, RejectsFramesLargerThanThePicture) {
     pixelsToScreen(size.first, size.second, jni.array(std::vector<jint>(400 * 300)), 0,
                    size.first);
     EXPECT_EQ(jni.pendingClass(), "java/lang/IllegalArgumentException");
-    EXPECT_THAT(jni.pendingMessage(), HasSubstr("does not fit the display mode 320x240"));
+    EXPECT_THAT(jni.pendingMessage(), HasSubstr("does not fit the picture 320x240"));
     EXPECT_THAT(callsNamed("Lock"), IsEmpty());
     jni.clearPending();
   }
@@ -191,8 +191,8 @@ TEST_F(InitWindow, ReleaseFreesEverythingRepaintsTheWindowAndASecondOneFollows) 
   EXPECT_EQ(sim::windowTitle(game), "Game");
   EXPECT_EQ(sim::windowStyle(game), 0x10CF0000);
   EXPECT_EQ(sim::cursorShowCount(), 0);
-  EXPECT_FALSE(displayState.windowTakenOver);
-  EXPECT_FALSE(windowsScreen.windowed);
+  EXPECT_FALSE(state().windowTakenOver);
+  EXPECT_FALSE(platform().windowed);
 
   const HWND menu = sim::addWindow("Menu", recordingWindowProc);
   placeClientArea(menu, 300, 200, 200, 100);
@@ -230,7 +230,7 @@ TEST_P(InitWindowFailure, ThrowsReleasesWhatWasMadeAndLetsALaterOneSucceed) {
   EXPECT_EQ(sim::liveClippers(), 0);
   EXPECT_EQ(sim::windowTitle(game), "Game");
   EXPECT_EQ(sim::windowStyle(game), 0x10CF0000);
-  EXPECT_FALSE(displayState.windowTakenOver);
+  EXPECT_FALSE(state().windowTakenOver);
 
   jni.clearPending();
   sim::failCall(GetParam().call, DD_OK);

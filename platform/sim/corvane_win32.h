@@ -62,6 +62,7 @@ using WNDENUMPROC = BOOL(CALLBACK*)(HWND, LPARAM);
 // Window manager and graphics interface.
 constexpr UINT WM_SETTEXT = 0x000C;
 constexpr UINT WM_PAINT = 0x000F;
+constexpr UINT WM_NCDESTROY = 0x0082;
 constexpr int GWL_STYLE = -16;
 constexpr int GWLP_WNDPROC = -4;
 constexpr LONG_PTR WS_VISIBLE = 0x10000000;
@@ -252,7 +253,16 @@ HANDLE WINAPI CreateWaitableTimerExW(LPSECURITY_ATTRIBUTES attributes, const wch
 BOOL WINAPI SetWaitableTimer(HANDLE timer, const LARGE_INTEGER* due, LONG period,
                              PTIMERAPCROUTINE routine, LPVOID argument, BOOL resume);
 DWORD WINAPI WaitForSingleObject(HANDLE object, DWORD milliseconds);
+constexpr DWORD WAIT_OBJECT_0 = 0;
+constexpr DWORD WAIT_TIMEOUT = 258;
+DWORD WINAPI WaitForMultipleObjects(DWORD count, const HANDLE* objects, BOOL waitAll,
+                                    DWORD milliseconds);
 BOOL WINAPI CloseHandle(HANDLE object);
+// Events: any thread may set one while another waits for it.
+HANDLE WINAPI CreateEventW(LPSECURITY_ATTRIBUTES attributes, BOOL manualReset, BOOL initialState,
+                           const wchar_t* name);
+BOOL WINAPI SetEvent(HANDLE event);
+BOOL WINAPI ResetEvent(HANDLE event);
 
 // Only the fields the library touches; the real record is larger.
 struct DEVMODEA {

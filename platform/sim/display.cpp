@@ -58,7 +58,7 @@ class SimSurface final : public SimSurfaceBase {
     if (w.locked) return DDERR_SURFACEBUSY;
     if (flipPending()) {
       if ((flags & DDLOCK_WAIT) == 0) return DDERR_WASSTILLDRAWING;
-      w.clockTicks = w.flipTicks.back();
+      w.clockTicks = w.chainFlip;
     }
     w.locked = true;
     delayed("Lock");  // holding the lock
@@ -116,11 +116,12 @@ class SimSurface final : public SimSurfaceBase {
     if (w.locked) return DDERR_SURFACEBUSY;
     if (flipPending()) {
       if ((flags & DDFLIP_WAIT) == 0) return DDERR_WASSTILLDRAWING;
-      w.clockTicks = w.flipTicks.back();
+      w.clockTicks = w.chainFlip;
     }
     w.frontIndex = 1 - w.frontIndex;
     ++w.flips;
-    w.flipTicks.push_back(flipRefresh());
+    w.chainFlip = flipRefresh();
+    w.flipTicks.push_back(w.chainFlip);
     return w.flipAfterSwap;
   }
 
@@ -158,6 +159,7 @@ class SimDirectDraw final : public IDirectDraw {
     log("Release(directDraw)");
     if (released) unsupported("Release of a DirectDraw object already released");
     released = true;
+    if (world().exclusiveHolder == this) world().exclusiveHolder = nullptr;
     --world().directDrawObjects;
     return 0;
   }
@@ -182,7 +184,20 @@ class SimDirectDraw final : public IDirectDraw {
 
   HRESULT SetCooperativeLevel(HWND window, DWORD flags) override {
     logf("SetCooperativeLevel(%s, %s)", windowName(window).c_str(), hex(flags).c_str());
-    return scripted("SetCooperativeLevel");
+    const HRESULT result = scripted("SetCooperativeLevel");
+    if (result != DD_OK) return result;
+    // Exclusive mode is one object's at a time.
+    World& w = world();
+    const bool exclusive = (flags & DDSCL_EXCLUSIVE) != 0;
+    if (exclusive && w.exclusiveHolder != nullptr && w.exclusiveHolder != this) {
+      return DDERR_EXCLUSIVEMODEALREADYSET;
+    }
+    if (exclusive) {
+      w.exclusiveHolder = this;
+    } else if (w.exclusiveHolder == this) {
+      w.exclusiveHolder = nullptr;
+    }
+    return DD_OK;
   }
 
   HRESULT SetDisplayMode(DWORD width, DWORD height, DWORD bpp) override {
@@ -207,7 +222,7 @@ class SimDirectDraw final : public IDirectDraw {
       unsupported("CreateSurface without a description or with an outer object");
     }
     if (desc->dwFlags == DDSD_CAPS && desc->ddsCaps.dwCaps == DDSCAPS_PRIMARYSURFACE) {
-      return createDesktopSurface(desc, surface);
+      return createDesktopSurface(this, desc, surface);
     }
     if ((desc->ddsCaps.dwCaps & DDSCAPS_OFFSCREENPLAIN) != 0) {
       if (desc->ddsCaps.dwCaps != (DDSCAPS_OFFSCREENPLAIN | DDSCAPS_SYSTEMMEMORY)) {

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "Corvane.h"
+#include "screens.h"
 #include "simulator.h"
 
 namespace {
@@ -105,12 +106,18 @@ JNIEXPORT jboolean JNICALL Java_SimulatedDisplay_guardsIntact(JNIEnv*, jclass) {
 
 // The library's blit alone, for comparison with a whole pixelsToScreen:
 // locks the back buffer, pins the array once, times `runs` blits of the
-// frame and returns the median in nanoseconds. Needs a set-up screen.
+// frame and returns the median in nanoseconds. Needs Corvane's screen set
+// up; runs in its turn.
 JNIEXPORT jlong JNICALL Java_SimulatedDisplay_medianBlitNanos(JNIEnv* env, jclass, jint width,
                                                               jint height, jintArray pixels,
                                                               jint offset, jint scansize,
                                                               jint runs) {
   if (throwIf(pixels == nullptr, env, "java/lang/NullPointerException", "pixels is null")) return 0;
+  const jlong handle = corvaneScreen(env);
+  if (handle == 0) return 0;
+  const ScreenCall call(env, handle);
+  if (call.state() == nullptr) return 0;
+  DisplayState& displayState = *call.state();
   if (!displayState.flipChainReady || runs <= 0 || width < 0 ||
       std::int64_t{width} > displayState.modeWidth || height <= 0 ||
       std::int64_t{height} > displayState.modeHeight || offset < 0 || scansize < width ||
@@ -121,22 +128,22 @@ JNIEXPORT jlong JNICALL Java_SimulatedDisplay_medianBlitNanos(JNIEnv* env, jclas
     return 0;
   }
   std::vector<std::int64_t> times(static_cast<std::size_t>(runs));
-  lockFrameBuffer();
+  lockFrameBuffer(displayState);
   void* elements = env->GetPrimitiveArrayCritical(pixels, nullptr);
   if (elements == nullptr) {
-    abandonLockedFrame();
+    abandonLockedFrame(displayState);
     return 0;
   }
   const auto* source = static_cast<const std::uint32_t*>(elements) + offset;
   for (auto& t : times) {
     const auto start = std::chrono::steady_clock::now();
-    blitFrame(source, width, height, scansize);
+    blitFrame(displayState, source, width, height, scansize);
     t = std::chrono::duration_cast<std::chrono::nanoseconds>(std::chrono::steady_clock::now() -
                                                              start)
             .count();
   }
   env->ReleasePrimitiveArrayCritical(pixels, elements, JNI_ABORT);
-  presentLockedFrame();
+  presentLockedFrame(displayState);
   std::nth_element(times.begin(), times.begin() + runs / 2, times.end());
   return times[static_cast<std::size_t>(runs / 2)];
 }

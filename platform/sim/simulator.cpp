@@ -13,6 +13,12 @@ namespace sim {
 
 void reset() {
   World& w = world();
+  // The windows are destroyed: each procedure gets its window's last message.
+  for (const auto& window : w.windows) {
+    if (!window->destroyed && window->procedure != nullptr) {
+      window->procedure(window.get(), WM_NCDESTROY, 0, 0);
+    }
+  }
   w = World();
 }
 
@@ -39,7 +45,11 @@ LONG_PTR classBackground(HWND window) {
 }
 WNDPROC windowProcedure(HWND window) { return windowOf(window, "windowProcedure").procedure; }
 RECT windowRect(HWND window) { return windowOf(window, "windowRect").rect; }
-void destroyWindow(HWND window) { windowOf(window, "destroyWindow").destroyed = true; }
+void destroyWindow(HWND window) {
+  HWND__& w = windowOf(window, "destroyWindow");
+  if (w.procedure != nullptr) w.procedure(window, WM_NCDESTROY, 0, 0);
+  w.destroyed = true;
+}
 RECT clientRect(HWND window) { return clientArea(windowOf(window, "clientRect")); }
 void moveWindow(HWND window, int x, int y, int width, int height) {
   windowOf(window, "moveWindow").rect = RECT{x, y, x + width, y + height};

@@ -6,6 +6,9 @@
 // the mode in force, a front and a back buffer that Flip swaps without
 // copying) and one log of every platform call, in order, with its arguments.
 // Calls outside what is simulated abort the process with a message.
+// It serves one thread at a time (a test that runs calls on two threads
+// has them take turns), but for events: one thread may set an event while
+// another waits for it.
 #pragma once
 
 #include <corvane_win32.h>
@@ -17,7 +20,8 @@
 namespace sim {
 
 // A fresh desktop and display: no windows, every depth accepted, no scripts,
-// an empty call log. Objects handed out before are gone.
+// an empty call log. The windows are destroyed first (WM_NCDESTROY);
+// objects handed out before are gone, but for events.
 void reset();
 
 // --- desktop ---------------------------------------------------------------
@@ -30,7 +34,8 @@ LONG_PTR classBackground(HWND window);
 WNDPROC windowProcedure(HWND window);
 // The window's place on the screen (640 x 480 at 40, 30 when added).
 RECT windowRect(HWND window);
-// The window is gone: IsWindow answers FALSE, EnumWindows skips it.
+// The window is gone: its procedure gets WM_NCDESTROY, then IsWindow
+// answers FALSE and EnumWindows skips it.
 void destroyWindow(HWND window);
 // The window's client area on the desktop: its place less a frame of 10
 // pixels left, right and below and 30 above (640 x 480 at 50, 60 when added).
@@ -104,7 +109,9 @@ std::uint32_t desktopPixel(int x, int y);
 void paintClientArea(HWND window, std::uint32_t value);
 int liveClippers();
 int verticalBlankWaits();
-// Whether Sleep really waits (it only logs after reset).
+// Whether Sleep and the waits for a timer or an event really wait, as long
+// as they move the simulated clock on, so that another thread may end them
+// by setting the event (they only log after reset).
 void sleepForReal(bool on);
 // Every later call of the named platform function ("GetWindowTextA", once
 // it has read the title, "Lock", once it holds the lock, "Flip") waits this long, widening the
@@ -150,8 +157,10 @@ double clockSeconds();
 // The clock's time of the refresh every flip since reset shows at (and of
 // every frame a screen in a window blitted onto the desktop).
 std::vector<double> flipTimes();
-// Timers made and not closed.
+// Timers made and not closed (a reset closes them).
 int openTimers();
+// Events made and not closed (they outlive a reset).
+int openEvents();
 // Moves the clock on, as a program drawing between two frames does.
 void passTime(double seconds);
 // The next call of the named function ("Flip", "WaitForVerticalBlank")

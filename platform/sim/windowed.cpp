@@ -56,6 +56,8 @@ class PlainSurface final : public SimSurfaceBase {
   DWORD modeWidth = 0, modeHeight = 0, modeDepth = 0, modeGreenMask = 0;
   bool locked = false;
   SimClipper* clipper = nullptr;
+  // The desktop's: the DirectDraw object that made it.
+  const IDirectDraw* owner = nullptr;
 
   std::string name() const { return isDesktop_ ? "desktop" : format("picture#%d", id_); }
   Pixels& pixels() { return isDesktop_ ? world().desktop : own; }
@@ -247,7 +249,8 @@ int nextPictureId() {
 
 namespace simworld {
 
-HRESULT createDesktopSurface(LPDDSURFACEDESC desc, LPDIRECTDRAWSURFACE* surface) {
+HRESULT createDesktopSurface(const IDirectDraw* owner, LPDDSURFACEDESC desc,
+                             LPDIRECTDRAWSURFACE* surface) {
   World& w = world();
   logf("CreateSurface(size=%u, flags=%s, caps=%s, null): desktop",
        static_cast<unsigned>(desc->dwSize), hex(desc->dwFlags).c_str(),
@@ -256,7 +259,9 @@ HRESULT createDesktopSurface(LPDDSURFACEDESC desc, LPDIRECTDRAWSURFACE* surface)
   if (result != DD_OK) return result;
   if (desc->dwSize != sizeof(DDSURFACEDESC)) return DDERR_INVALIDPARAMS;
   for (PlainSurface* other : plainSurfaces()) {
-    if (other->isDesktop() && other->refs > 0) return DDERR_PRIMARYSURFACEALREADYEXISTS;
+    if (other->isDesktop() && other->refs > 0 && other->owner == owner) {
+      return DDERR_PRIMARYSURFACEALREADYEXISTS;
+    }
   }
   if (w.desktop.buffer.memory.empty()) {
     // What the desktop shows before anything is drawn: a grey of its own.
@@ -264,6 +269,7 @@ HRESULT createDesktopSurface(LPDDSURFACEDESC desc, LPDIRECTDRAWSURFACE* surface)
     w.desktop.fillRows(0x5A);
   }
   auto desktop = std::make_unique<PlainSurface>(true, 0);
+  desktop->owner = owner;
   desktop->modeWidth = w.desktopWidth;
   desktop->modeHeight = w.desktopHeight;
   desktop->modeDepth = w.desktopDepth;

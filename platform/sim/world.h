@@ -91,6 +91,8 @@ struct World {
   int flips = 0;
   bool locked = false;
   int directDrawObjects = 0;
+  // The DirectDraw object in exclusive mode; null when none is.
+  const IDirectDraw* exclusiveHolder = nullptr;
   std::vector<std::unique_ptr<IDirectDraw>> directDraws;
   std::vector<std::unique_ptr<IDirectDrawSurface>> surfaces;
 
@@ -112,9 +114,12 @@ struct World {
   DWORD monitorFrequency = 60;
   DWORD settingsFrequency = 60;
   std::vector<long long> flipTicks;
+  // The refresh of the flip chain's last flip (-1: none since reset).
+  long long chainFlip = -1;
   std::map<std::string, long long> stalls;
-  long long timerDue = -1;
-  int timers = 0;
+  // The open timers, by handle, each with when it is due (-1: not set).
+  std::map<HANDLE, long long> timers;
+  int timersMade = 0;
 
   std::vector<std::string> calls;
   bool recording = true;
@@ -155,7 +160,10 @@ int surfaceRefs(const IDirectDrawSurface* surface);
 // The mode in force (exclusive) or the desktop's, with its pixel format.
 HRESULT getDisplayMode(LPDDSURFACEDESC desc);
 // windowed.cpp: the surfaces and clipper of the normal cooperative level.
-HRESULT createDesktopSurface(LPDDSURFACEDESC desc, LPDIRECTDRAWSURFACE* surface);
+// A DirectDraw object has one desktop surface at a time; several objects
+// each their own.
+HRESULT createDesktopSurface(const IDirectDraw* owner, LPDDSURFACEDESC desc,
+                             LPDIRECTDRAWSURFACE* surface);
 HRESULT createPictureSurface(LPDDSURFACEDESC desc, LPDIRECTDRAWSURFACE* surface);
 HRESULT createClipper(DWORD flags, LPDIRECTDRAWCLIPPER* clipper, IUnknown* outer);
 int liveClippers();

@@ -2,6 +2,8 @@
 // into: the back buffer of the full-screen flip chain, or the picture
 // surface of a screen in a window whose turn it is; when a full-screen
 // flip reached the screen.
+#include <new>
+
 #include "windows_screen.h"
 
 bool displayHeldElsewhere(HRESULT restoreResult) {
@@ -12,7 +14,7 @@ bool displayHeldElsewhere(HRESULT restoreResult) {
 namespace {
 
 // The surface the core draws into now.
-LPDIRECTDRAWSURFACE drawnSurface(const WindowsScreen& screen) {
+LPDIRECTDRAWSURFACE drawnSurface(const PlatformScreen& screen) {
   return screen.windowed ? screen.pictures[screen.nextPicture] : screen.backBuffer;
 }
 
@@ -22,13 +24,31 @@ LPDIRECTDRAWSURFACE drawnSurface(const WindowsScreen& screen) {
 // frame for long.
 constexpr int mostBlanksWaited = 4;
 
+// While the waits are interrupted, a lost surface is not waited for: the
+// core draws into a stand-in of the buffer's size, and the frame is
+// dropped. False when it cannot be had.
+bool lendStandIn(PlatformScreen& screen, LockedBuffer& locked) {
+  const bool windowed = screen.windowed;
+  const DWORD width = windowed ? screen.pictureWidth : screen.modeWidth;
+  const DWORD height = windowed ? screen.pictureHeight : screen.modeHeight;
+  const DWORD depth = windowed ? screen.desktopMode.ddpfPixelFormat.dwRGBBitCount : screen.modeDepth;
+  const auto pitch = static_cast<std::int32_t>(width * (depth / 8));
+  if (screen.standIn == nullptr) {
+    screen.standIn = new (std::nothrow) std::uint8_t[static_cast<std::size_t>(pitch) * height];
+  }
+  if (screen.standIn == nullptr) return false;
+  locked = LockedBuffer{screen.standIn, pitch, width, height, true};
+  screen.standInLent = true;
+  return true;
+}
+
 }  // namespace
 
-void settleFlip(bool wait) {
-  WindowsScreen& screen = windowsScreen;
+void settleFlip(PlatformScreen& screen, bool wait) {
   if (!screen.flipPending) return;
   HRESULT status = screen.primarySurface->GetFlipStatus(DDGFS_ISFLIPDONE);
   bool waited = false;
+  wait = wait && !screen.interrupted;
   for (int blanks = 0; wait && status == DDERR_WASSTILLDRAWING && blanks < mostBlanksWaited;
        ++blanks) {
     if (screen.directDraw->WaitForVerticalBlank(DDWAITVB_BLOCKBEGIN, nullptr) != DD_OK) break;
@@ -42,15 +62,14 @@ void settleFlip(bool wait) {
   // Seen done after a blank it was still waiting for: it showed at that one.
   const std::int64_t now = nanosNow();
   noteFrameShown(
-      screen.flipDue,
+      screen, screen.flipDue,
       waited ? now : flipShownAt(screen.shown.last, screen.refreshNanos, screen.flipAsked, now));
 }
 
-bool lockBackBuffer(LockedBuffer& locked) {
-  WindowsScreen& screen = windowsScreen;
+bool lockBackBuffer(PlatformScreen& screen, LockedBuffer& locked) {
   // The back buffer is the front one until a flip on its way is done: the
   // wait that Lock would make is made here, where it tells when.
-  settleFlip(true);
+  settleFlip(screen, true);
   const LPDIRECTDRAWSURFACE surface = drawnSurface(screen);
   // The back buffer was created implicitly with the flip chain: DirectDraw
   // refuses to restore it alone, and restores it with the primary surface.
@@ -64,6 +83,7 @@ bool lockBackBuffer(LockedBuffer& locked) {
     if (result != DDERR_SURFACELOST) {
       return false;
     }
+    if (screen.interrupted) return lendStandIn(screen, locked);
     if (restoring) {
       Sleep(lostSurfacePauseMs);
     }
@@ -84,25 +104,34 @@ bool lockBackBuffer(LockedBuffer& locked) {
   return true;
 }
 
-bool presentFrame() {
-  WindowsScreen& screen = windowsScreen;
+bool presentFrame(PlatformScreen& screen) {
+  if (screen.standInLent) {
+    // Drawn into the stand-in: dropped; neither buffer holds a known frame.
+    screen.standInLent = false;
+    return false;
+  }
   if (screen.windowed) {
-    return presentInWindow();
+    return presentInWindow(screen);
   }
   const std::int64_t given = nanosNow();
   screen.backBuffer->Unlock(screen.surfaceDesc.lpSurface);
-  screen.flipDue = waitForFrameTurn(given);
+  // A flip that the lock's wait did not see done: its time stays unknown.
+  screen.flipPending = false;
+  screen.flipDue = waitForFrameTurn(screen, given);
   screen.flipAsked = nanosNow();
   if (screen.primarySurface->Flip(nullptr, DDFLIP_WAIT) != DD_OK) return false;
   // At latency 1 the frame is waited for until it is on the screen; at 2 it
   // is on its way when presentFrame returns (where DirectDraw already
   // reports it done, its time is noted now), and the next lock waits for it.
   screen.flipPending = true;
-  settleFlip(screen.frameLatency == 1);
+  settleFlip(screen, screen.frameLatency == 1);
   return true;
 }
 
-void unlockBackBuffer() {
-  const WindowsScreen& screen = windowsScreen;
+void unlockBackBuffer(PlatformScreen& screen) {
+  if (screen.standInLent) {
+    screen.standInLent = false;
+    return;
+  }
   drawnSurface(screen)->Unlock(screen.surfaceDesc.lpSurface);
 }

@@ -1,9 +1,8 @@
 // Exclusive full-screen mode and the flip chain.
 #include "windows_screen.h"
 
-FullScreen initFullScreen(std::uint32_t width, std::uint32_t height, const std::uint32_t* depths,
-                          std::size_t first) {
-  WindowsScreen& screen = windowsScreen;
+FullScreen initFullScreen(PlatformScreen& screen, std::uint32_t width, std::uint32_t height,
+                          const std::uint32_t* depths, std::size_t first) {
   if (DirectDrawCreate(nullptr, &screen.directDraw, nullptr) != DD_OK) {
     return {FullScreenStep::open, first};
   }
@@ -19,6 +18,9 @@ FullScreen initFullScreen(std::uint32_t width, std::uint32_t height, const std::
   if (depths[depth] == 0) {
     return {FullScreenStep::displayMode, depth};
   }
+  screen.modeWidth = width;
+  screen.modeHeight = height;
+  screen.modeDepth = depths[depth];
 
   screen.surfaceDesc.dwSize = sizeof(DDSURFACEDESC);
   screen.surfaceDesc.dwFlags = DDSD_CAPS | DDSD_BACKBUFFERCOUNT;
@@ -33,6 +35,6 @@ FullScreen initFullScreen(std::uint32_t width, std::uint32_t height, const std::
       DD_OK) {
     return {FullScreenStep::backBuffer, depth};
   }
-  refreshRate();  // the mode's refresh, which late frames are counted in
+  refreshRate(screen);  // the mode's refresh, which late frames are counted in
   return {FullScreenStep::done, depth};
 }

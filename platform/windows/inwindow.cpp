@@ -23,8 +23,7 @@ std::size_t depthOfDesktop(const DDPIXELFORMAT& format, const std::uint32_t* dep
 
 }  // namespace
 
-bool findWindow(const char* title) {
-  WindowsScreen& screen = windowsScreen;
+bool findWindow(PlatformScreen& screen, const char* title) {
   char foundTitle[512];
   const HWND window = findTopLevelWindow(title, foundTitle);
   if (window == nullptr) {
@@ -35,9 +34,8 @@ bool findWindow(const char* title) {
   return true;
 }
 
-InWindow initWindowed(std::uint32_t width, std::uint32_t height, Scaling scaling,
-                      const std::uint32_t* depths) {
-  WindowsScreen& screen = windowsScreen;
+InWindow initWindowed(PlatformScreen& screen, std::uint32_t width, std::uint32_t height,
+                      Scaling scaling, const std::uint32_t* depths) {
   screen.pictureWidth = width;
   screen.pictureHeight = height;
   screen.scaling = scaling;
@@ -93,6 +91,6 @@ InWindow initWindowed(std::uint32_t width, std::uint32_t height, Scaling scaling
       return {WindowStep::surfaces, depth};
     }
   }
-  refreshRate();  // the desktop's refresh, which late frames are counted in
+  refreshRate(screen);  // the desktop's refresh, which late frames are counted in
   return {WindowStep::done, depth};
 }

@@ -18,7 +18,7 @@ RECT rectOf(const PixelRect& area) {
               area.top + static_cast<LONG>(area.height)};
 }
 
-void releaseCanvas(WindowsScreen& screen) {
+void releaseCanvas(PlatformScreen& screen) {
   if (screen.canvas != nullptr) screen.canvas->Release();
   screen.canvas = nullptr;
   screen.canvasWidth = screen.canvasHeight = 0;
@@ -26,7 +26,7 @@ void releaseCanvas(WindowsScreen& screen) {
 
 // A canvas of the client area's size, black around the picture's place in
 // it. Made anew when the size changed. False when it cannot be made.
-bool canvasFor(WindowsScreen& screen, DWORD width, DWORD height) {
+bool canvasFor(PlatformScreen& screen, DWORD width, DWORD height) {
   if (screen.canvas != nullptr && screen.canvasWidth == width && screen.canvasHeight == height) {
     return true;
   }
@@ -72,27 +72,27 @@ bool canvasFor(WindowsScreen& screen, DWORD width, DWORD height) {
 // The copy follows the blank at once, so the frame is on the screen from
 // that blank, whatever the frame latency: a blit cannot be left waiting
 // for a refresh as a flip can.
-HRESULT drawInClientArea(WindowsScreen& screen, LPDIRECTDRAWSURFACE picture, const POINT& origin,
+HRESULT drawInClientArea(PlatformScreen& screen, LPDIRECTDRAWSURFACE picture, const POINT& origin,
                          std::int64_t given) {
   if (screen.canvasTarget.right > screen.canvasTarget.left) {
     const HRESULT drawn = screen.canvas->Blt(&screen.canvasTarget, picture, &screen.canvasSource,
                                              DDBLT_WAIT, nullptr);
     if (drawn != DD_OK) return drawn;
   }
-  const std::int64_t due = waitForFrameTurn(given);
-  screen.directDraw->WaitForVerticalBlank(DDWAITVB_BLOCKBEGIN, nullptr);
+  const std::int64_t due = waitForFrameTurn(screen, given);
+  if (!screen.interrupted) screen.directDraw->WaitForVerticalBlank(DDWAITVB_BLOCKBEGIN, nullptr);
   const std::int64_t blank = nanosNow();
   RECT whole{0, 0, static_cast<LONG>(screen.canvasWidth), static_cast<LONG>(screen.canvasHeight)};
   RECT onDesktop{origin.x, origin.y, origin.x + whole.right, origin.y + whole.bottom};
   const HRESULT shown =
       screen.primarySurface->Blt(&onDesktop, screen.canvas, &whole, DDBLT_WAIT, nullptr);
-  if (shown == DD_OK) noteFrameShown(due, blank);
+  if (shown == DD_OK) noteFrameShown(screen, due, blank);
   return shown;
 }
 
 // Whether the display's mode `mode` has the pixel format of the pictures
 // (the desktop's at set-up), which the core's rows write.
-bool inThePicturesFormat(const WindowsScreen& screen, const DDSURFACEDESC& mode) {
+bool inThePicturesFormat(const PlatformScreen& screen, const DDSURFACEDESC& mode) {
   const DDPIXELFORMAT& now = mode.ddpfPixelFormat;
   const DDPIXELFORMAT& pictures = screen.desktopMode.ddpfPixelFormat;
   return now.dwRGBBitCount == pictures.dwRGBBitCount && now.dwRBitMask == pictures.dwRBitMask &&
@@ -107,7 +107,7 @@ bool inThePicturesFormat(const WindowsScreen& screen, const DDSURFACEDESC& mode)
 // elsewhere). DirectDraw has one primary surface at a time, so the old one
 // goes first; if the new one cannot be made, there is none until a later
 // frame makes it. True when a new surface is in place.
-bool remakeDesktopSurface(WindowsScreen& screen) {
+bool remakeDesktopSurface(PlatformScreen& screen) {
   DDSURFACEDESC mode{};
   mode.dwSize = sizeof mode;
   if (screen.directDraw->GetDisplayMode(&mode) != DD_OK || !inThePicturesFormat(screen, mode)) {
@@ -139,7 +139,7 @@ bool remakeDesktopSurface(WindowsScreen& screen) {
 // Restores what a blit found lost; a lost canvas goes, to be made anew.
 // True when the picture survived and the desktop is back, so that drawing
 // again shows the frame.
-bool restoreAfterBlt(WindowsScreen& screen, LPDIRECTDRAWSURFACE picture) {
+bool restoreAfterBlt(PlatformScreen& screen, LPDIRECTDRAWSURFACE picture) {
   bool pictureKept = true;
   for (LPDIRECTDRAWSURFACE surface : screen.pictures) {
     if (surface->IsLost() == DDERR_SURFACELOST) {
@@ -157,7 +157,7 @@ bool restoreAfterBlt(WindowsScreen& screen, LPDIRECTDRAWSURFACE picture) {
       // Held elsewhere, or no surface for the new mode: this frame is
       // dropped, and the pause keeps a program that presents in a loop
       // from spinning.
-      if (displayHeldElsewhere(restored)) Sleep(lostSurfacePauseMs);
+      if (displayHeldElsewhere(restored) && !screen.interrupted) Sleep(lostSurfacePauseMs);
       return false;
     }
   }
@@ -166,8 +166,7 @@ bool restoreAfterBlt(WindowsScreen& screen, LPDIRECTDRAWSURFACE picture) {
 
 }  // namespace
 
-bool presentInWindow() {
-  WindowsScreen& screen = windowsScreen;
+bool presentInWindow(PlatformScreen& screen) {
   const std::int64_t given = nanosNow();
   const LPDIRECTDRAWSURFACE picture = screen.pictures[screen.nextPicture];
   picture->Unlock(screen.surfaceDesc.lpSurface);
@@ -188,7 +187,7 @@ bool presentInWindow() {
   // dropped after a pause, so that a loop of frames does not spin.
   if ((screen.primarySurface == nullptr && !remakeDesktopSurface(screen)) ||
       !canvasFor(screen, width, height)) {
-    Sleep(lostSurfacePauseMs);
+    if (!screen.interrupted) Sleep(lostSurfacePauseMs);
     return true;
   }
   if (drawInClientArea(screen, picture, origin, given) == DDERR_SURFACELOST &&

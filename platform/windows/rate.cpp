@@ -14,9 +14,9 @@ namespace {
 constexpr DWORD highResolutionTimer = 0x00000002;  // CREATE_WAITABLE_TIMER_HIGH_RESOLUTION
 constexpr std::int64_t nanosPerSecond = 1000000000;
 
-// Sleeps for `seconds`, on the high-resolution timer where there is one.
-void sleepFor(double seconds) {
-  WindowsScreen& screen = windowsScreen;
+// Sleeps for `seconds`, on the high-resolution timer where there is one,
+// or until the screen's waits are interrupted.
+void sleepFor(PlatformScreen& screen, double seconds) {
   if (screen.frameTimer == nullptr) {
     screen.frameTimer = CreateWaitableTimerExW(nullptr, nullptr, highResolutionTimer,
                                                TIMER_ALL_ACCESS);
@@ -29,9 +29,10 @@ void sleepFor(double seconds) {
   due.QuadPart = -static_cast<long long>(seconds * 1e7);
   if (screen.frameTimer != nullptr &&
       SetWaitableTimer(screen.frameTimer, &due, 0, nullptr, nullptr, FALSE)) {
-    WaitForSingleObject(screen.frameTimer, INFINITE);
+    const HANDLE ends[2] = {screen.frameTimer, screen.interruptEvent};
+    WaitForMultipleObjects(2, ends, FALSE, INFINITE);
   } else {
-    Sleep(static_cast<DWORD>(seconds * 1000));
+    WaitForSingleObject(screen.interruptEvent, static_cast<DWORD>(seconds * 1000));
   }
 }
 
@@ -50,8 +51,7 @@ std::int64_t nanosNow() {
   return countToNanos(count.QuadPart, frequency.QuadPart);
 }
 
-double refreshRate() {
-  WindowsScreen& screen = windowsScreen;
+double refreshRate(PlatformScreen& screen) {
   DWORD hz = 0;
   // DirectDraw's answer is the mode in force: the full-screen mode, or the
   // desktop's for a screen in a window. 0 and 1 mean the hardware's default.
@@ -72,26 +72,25 @@ double refreshRate() {
   return rate;
 }
 
-void setFrameRate(double framesPerSecond) {
-  setClockPacing(windowsScreen.pacing, framesPerSecond, refreshRate());
+void setFrameRate(PlatformScreen& screen, double framesPerSecond) {
+  setClockPacing(screen.pacing, framesPerSecond, refreshRate(screen));
 }
 
-std::int64_t waitForFrameTurn(std::int64_t given) {
-  ClockPacing& pacing = windowsScreen.pacing;
-  if (pacing.framesPerSecond <= 0) return given;
+std::int64_t waitForFrameTurn(PlatformScreen& screen, std::int64_t given) {
+  ClockPacing& pacing = screen.pacing;
+  if (pacing.framesPerSecond <= 0 || screen.interrupted) return given;
   const std::int64_t now = nanosNow();
   const double wait = secondsToNextFrame(pacing, static_cast<double>(now) / 1e9);
   // The flip or the vertical blank waits for the refresh itself: wake half
   // a refresh early, so that a clock running a little apart from the
   // display's still lands on the refresh the frame is due at.
-  const double early = pacing.refreshHz > 0 ? 0.5 / pacing.refreshHz : 0;
-  if (wait <= early) return given;
-  sleepFor(wait - early);
-  return std::max<std::int64_t>(given, now + std::llround((wait - early) * 1e9));
+  const double refresh = pacing.refreshHz > 0 ? 1 / pacing.refreshHz : 0;
+  if (wait <= 0) return given;
+  if (wait > refresh / 2) sleepFor(screen, wait - refresh / 2);
+  return now + std::llround((wait - refresh) * 1e9);
 }
 
-void noteFrameShown(std::int64_t due, std::int64_t shown) {
-  WindowsScreen& screen = windowsScreen;
+void noteFrameShown(PlatformScreen& screen, std::int64_t due, std::int64_t shown) {
   noteShown(screen.shown, due, shown, screen.refreshNanos);
   ClockPacing& pacing = screen.pacing;
   if (pacing.framesPerSecond > 0 && !pacing.running) {
@@ -99,8 +98,7 @@ void noteFrameShown(std::int64_t due, std::int64_t shown) {
   }
 }
 
-void endFramePacing() {
-  WindowsScreen& screen = windowsScreen;
+void endFramePacing(PlatformScreen& screen) {
   if (screen.frameTimer != nullptr) CloseHandle(screen.frameTimer);
   screen.frameTimer = nullptr;
   screen.pacing = ClockPacing{};
@@ -118,32 +116,41 @@ std::int64_t flipShownAt(std::int64_t previous, std::int64_t period, std::int64_
 
 void noteShown(ShownFrames& frames, std::int64_t due, std::int64_t shown, std::int64_t period) {
   constexpr std::int64_t recentRefreshes = 32;
-  const std::int64_t previous = frames.last;
+  // A new grid's number: refreshes before it, back to the frame's due
+  // instant, stay above 0 (LateFrames' "unknown").
+  constexpr std::uint64_t newGrid = std::uint64_t{1} << 32;
   frames.last = shown;
-  if (period <= 0) return;
-  bool late = false;
-  if (previous >= 0 && due - previous < recentRefreshes * period) {
-    // Refreshes counted from the one the frame before was shown at, which
-    // the next frame can follow at the earliest one refresh later.
-    const double dueRefresh =
-        std::max(1.0, std::ceil(static_cast<double>(due - previous) / static_cast<double>(period)));
-    const double shownRefresh =
-        std::round(static_cast<double>(shown - previous) / static_cast<double>(period));
-    late = shownRefresh > dueRefresh;
-  } else {
-    late = shown - due > period + period / 4;
+  if (period <= 0) {
+    frames.gridAt = -1;
+    return;
   }
-  if (late) ++frames.late;
+  if (frames.gridAt < 0 || due - frames.gridAt >= recentRefreshes * period) {
+    forgetFramesOnTheirWay(frames.late);
+    frames.gridAt = shown + period / 4;
+    frames.gridRefresh = newGrid;
+  }
+  // The refresh at an instant: the grid's refreshes since, to the nearest,
+  // as refreshAt counts them (the clocks' jitter around a refresh errs
+  // towards the later one); before the grid's too.
+  const auto refreshOf = [&](std::int64_t at) {
+    const double since = static_cast<double>(at - frames.gridAt) / static_cast<double>(period);
+    return frames.gridRefresh + static_cast<std::uint64_t>(std::llround(since));
+  };
+  frameGiven(frames.late, 0, refreshOf(due));
+  const std::uint64_t shownRefresh = refreshOf(shown);
+  frameShownAt(frames.late, shownRefresh);
+  frames.gridAt = shown;
+  frames.gridRefresh = shownRefresh;
 }
 
-void setFrameLatency(int frames) { windowsScreen.frameLatency = frames; }
+void setFrameLatency(PlatformScreen& screen, int frames) { screen.frameLatency = frames; }
 
-std::int64_t lastShownNanos() {
-  settleFlip(false);
-  return windowsScreen.shown.last;
+std::int64_t lastShownNanos(PlatformScreen& screen) {
+  settleFlip(screen, false);
+  return screen.shown.last;
 }
 
-std::uint64_t lateFrames() {
-  settleFlip(false);
-  return windowsScreen.shown.late;
+std::uint64_t lateFrames(PlatformScreen& screen) {
+  settleFlip(screen, false);
+  return screen.shown.late.late;
 }

@@ -14,7 +14,7 @@ void note(char* list, std::size_t capacity, const char* item) {
   std::snprintf(list + used, capacity - used, "%s%s", used == 0 ? "" : "; ", item);
 }
 
-void releaseDirectDraw(WindowsScreen& screen, char* unrestored, std::size_t capacity) {
+void releaseDirectDraw(PlatformScreen& screen, char* unrestored, std::size_t capacity) {
   if (screen.directDraw == nullptr) return;
   if (screen.directDraw->RestoreDisplayMode() != DD_OK) {
     note(unrestored, capacity, "the display mode");
@@ -31,7 +31,7 @@ void releaseDirectDraw(WindowsScreen& screen, char* unrestored, std::size_t capa
 // A screen in a window changed nothing of the display or the window: what
 // DirectDraw made goes, and the window paints its client area again.
 // A window that is gone has nothing to paint.
-void releaseWindowed(WindowsScreen& screen) {
+void releaseWindowed(PlatformScreen& screen) {
   if (screen.canvas != nullptr) screen.canvas->Release();
   for (LPDIRECTDRAWSURFACE picture : screen.pictures) {
     if (picture != nullptr) picture->Release();
@@ -44,18 +44,14 @@ void releaseWindowed(WindowsScreen& screen) {
   }
 }
 
-void restoreWindow(WindowsScreen& screen, char* unrestored, std::size_t capacity) {
+void restoreWindow(PlatformScreen& screen, char* unrestored, std::size_t capacity) {
   const HWND window = screen.targetWindow;
   if (!IsWindow(window)) {
     note(unrestored, capacity, "the window (it no longer exists)");
     return;
   }
-  if (GetWindowLongPtrA(window, GWLP_WNDPROC) == reinterpret_cast<LONG_PTR>(&screenWindowProc)) {
-    SetWindowLongPtrA(window, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(screen.previousWindowProc));
-  } else {
+  if (!unsubclass(window, screen.previousWindowProc)) {
     // Taking ours out would cut the chain of the procedure installed over it.
-    screen.leftWindow = window;
-    screen.leftWindowProc = screen.previousWindowProc;
     note(unrestored, capacity,
          "the window procedure (another was installed over ours, which stays and passes every "
          "message on)");
@@ -79,10 +75,9 @@ void restoreWindow(WindowsScreen& screen, char* unrestored, std::size_t capacity
 
 }  // namespace
 
-bool releaseScreen(char* unrestored, std::size_t capacity) {
-  WindowsScreen& screen = windowsScreen;
+bool releaseScreen(PlatformScreen& screen, char* unrestored, std::size_t capacity) {
   unrestored[0] = '\0';
-  endFramePacing();
+  endFramePacing(screen);
   if (screen.windowed) {
     releaseWindowed(screen);
   } else {
@@ -92,10 +87,8 @@ bool releaseScreen(char* unrestored, std::size_t capacity) {
     ShowCursor(TRUE);
   }
 
-  // A procedure left in place keeps what it needs to pass messages on.
-  WindowsScreen fresh;
-  fresh.leftWindow = screen.leftWindow;
-  fresh.leftWindowProc = screen.leftWindowProc;
-  screen = fresh;
+  delete[] screen.standIn;
+  static_cast<ScreenSetUp&>(screen) = ScreenSetUp{};
+  if (screen.interrupted.exchange(false)) ResetEvent(screen.interruptEvent);
   return unrestored[0] == '\0';
 }

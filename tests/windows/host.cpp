@@ -38,6 +38,7 @@
 #include <cstring>
 #include <functional>
 #include <string>
+#include <type_traits>
 #include <utility>
 #include <vector>
 
@@ -135,6 +136,11 @@ void JNICALL releasePrimitiveArrayCritical(JNIEnv* env, jarray, void*, jint mode
   if (mode != JNI_ABORT) ++host(env)->releasesNotAborted;
 }
 
+jstring JNICALL newStringUtf(JNIEnv* env, const char* text) {
+  noteCall(env);
+  return javaString(text);
+}
+
 void initJni(HostJni& jni) {
   void* slots[slotCount];
   fillWithTraps(slots, std::make_index_sequence<slotCount>{});
@@ -148,6 +154,7 @@ void initJni(HostJni& jni) {
   jni.table.GetArrayLength = getArrayLength;
   jni.table.GetPrimitiveArrayCritical = getPrimitiveArrayCritical;
   jni.table.ReleasePrimitiveArrayCritical = releasePrimitiveArrayCritical;
+  jni.table.NewStringUTF = newStringUtf;
   jni.env.functions = &jni.table;
 }
 
@@ -160,16 +167,20 @@ HostString* javaString(const char* text) {
 // --- the library's exports ---------------------------------------------------
 
 
-// The exports of one Java class: `prefix` is "Java_Corvane_" for the class
-// Corvane, "Java_org_corvane_internal_Natives_" for the module's own natives
-// class. A JVM finds them by these plain names.
-Library loadLibrary(const char* path, const std::string& prefix) {
-  Library library;
+HMODULE loadModule(const char* path) {
   const HMODULE module = LoadLibraryA(path);
   if (module == nullptr) {
     std::printf("cannot load %s (error %lu)\n", path, GetLastError());
     std::exit(2);
   }
+  return module;
+}
+
+// A JVM finds the exports by their plain names.
+Library loadLibrary(const char* path) {
+  Library library;
+  const HMODULE module = loadModule(path);
+  const std::string prefix = "Java_Corvane_";
   auto find = [&](const char* name) {
     return reinterpret_cast<void*>(GetProcAddress(module, (prefix + name).c_str()));
   };
@@ -182,10 +193,6 @@ Library loadLibrary(const char* path, const std::string& prefix) {
   library.setFrameLatency = reinterpret_cast<SetFrameLatency>(find("setFrameLatency"));
   library.lastShownNanos = reinterpret_cast<LastShownNanos>(find("lastShownNanos"));
   library.lateFrames = reinterpret_cast<LateFrames>(find("lateFrames"));
-  if (prefix != "Java_Corvane_") {
-    library.initScreenAnswering = reinterpret_cast<InitScreenAnswering>(find("initScreen"));
-    library.releaseScreenAnswering = reinterpret_cast<ReleaseScreenAnswering>(find("releaseScreen"));
-  }
   if (library.initScreen == nullptr || library.pixelsToScreen == nullptr ||
       library.releaseScreen == nullptr || library.initWindow == nullptr ||
       library.refreshRate == nullptr || library.setFrameRate == nullptr ||
@@ -195,6 +202,29 @@ Library loadLibrary(const char* path, const std::string& prefix) {
     std::exit(2);
   }
   return library;
+}
+
+Natives loadNatives(const char* path) {
+  Natives natives;
+  const HMODULE module = loadModule(path);
+  bool found = true;
+  auto find = [&](auto& slot, const char* name) {
+    const std::string full = std::string("Java_org_corvane_internal_Natives_") + name;
+    slot = reinterpret_cast<std::remove_reference_t<decltype(slot)>>(
+        reinterpret_cast<void*>(GetProcAddress(module, full.c_str())));
+    found = found && slot != nullptr;
+  };
+  find(natives.newScreen, "newScreen");
+  find(natives.initScreen, "initScreen");
+  find(natives.initWindow, "initWindow");
+  find(natives.pixelsToScreen, "pixelsToScreen");
+  find(natives.closeScreen, "closeScreen");
+  find(natives.refreshRate, "refreshRate");
+  if (!found) {
+    std::printf("exports of org.corvane.internal.Natives are missing from %s\n", path);
+    std::exit(2);
+  }
+  return natives;
 }
 
 // --- the host's window, on a thread of its own ----------------------------------
@@ -231,6 +261,8 @@ struct WindowThread {
   HWND window = nullptr;
   bool withHidden = false;
   HWND hidden = nullptr;
+  const char* title = windowTitle;
+  DWORD shown = WS_VISIBLE;
 };
 
 // Creates the window (after a hidden one of the same title, when asked)
@@ -247,9 +279,9 @@ DWORD WINAPI runWindowThread(LPVOID param) {
     thread.hidden = CreateWindowExA(0, type.lpszClassName, windowTitle, WS_OVERLAPPEDWINDOW, 30, 30,
                                     200, 150, nullptr, nullptr, type.hInstance, nullptr);
   }
-  thread.window =
-      CreateWindowExA(0, type.lpszClassName, windowTitle, WS_OVERLAPPEDWINDOW | WS_VISIBLE, 10, 10,
-                      400, 300, nullptr, nullptr, type.hInstance, nullptr);
+  thread.window = CreateWindowExA(0, type.lpszClassName, thread.title,
+                                  WS_OVERLAPPEDWINDOW | thread.shown, 10, 10, 400, 300, nullptr,
+                                  nullptr, type.hInstance, nullptr);
   UpdateWindow(thread.window);
   SetEvent(thread.created);
   MSG message;
@@ -260,20 +292,36 @@ DWORD WINAPI runWindowThread(LPVOID param) {
   return 0;
 }
 
+// Starts a window thread; waits until its window exists.
+void startThreadOf(WindowThread& thread) {
+  thread.created = CreateEventA(nullptr, TRUE, FALSE, nullptr);
+  CreateThread(nullptr, 0, runWindowThread, &thread, 0, nullptr);
+  if (WaitForSingleObject(thread.created, 30000) != WAIT_OBJECT_0 || thread.window == nullptr ||
+      (thread.withHidden && thread.hidden == nullptr)) {
+    std::printf("the host window was not created\n");
+    std::exit(2);
+  }
+}
+
 // With `hidden`, the window thread first makes a hidden window of the same
 // title, returned there.
 HWND startWindowThread(HWND* hidden = nullptr) {
   static WindowThread thread;
-  thread.created = CreateEventA(nullptr, TRUE, FALSE, nullptr);
   thread.withHidden = hidden != nullptr;
-  CreateThread(nullptr, 0, runWindowThread, &thread, 0, nullptr);
-  if (WaitForSingleObject(thread.created, 30000) != WAIT_OBJECT_0 || thread.window == nullptr ||
-      (hidden != nullptr && thread.hidden == nullptr)) {
-    std::printf("the host window was not created\n");
-    std::exit(2);
-  }
+  startThreadOf(thread);
   if (hidden != nullptr) *hidden = thread.hidden;
   return thread.window;
+}
+
+HWND startOtherWindow(const char* title, int left, int top, int width, int height) {
+  auto* thread = new WindowThread();
+  thread->title = title;
+  thread->shown = width > 0 ? WS_VISIBLE : 0;
+  startThreadOf(*thread);
+  if (width > 0) {
+    SendMessageA(thread->window, placeMessage, MAKEWPARAM(left, top), MAKELPARAM(width, height));
+  }
+  return thread->window;
 }
 
 struct EnumOrder {
@@ -556,9 +604,10 @@ void checkReleases(const HostJni& jni, const std::string& who) {
   check(jni.releasesNotAborted == 0, who + ": arrays are released with JNI_ABORT");
 }
 
-// `named` is the same library through the exports of the module's natives
-// class: the set-up after the release goes through them.
-int runCheck(const Library& library, const Library& named, const std::string& workdir) {
+// `natives` is the same library through the exports of the module's natives
+// class: the set-up after the release goes through them, with a second
+// screen refused full screen, and two screens in windows at once.
+int runCheck(const Library& library, const Natives& natives, const std::string& workdir) {
   // A fatal report during the run is printed (the process then ends).
   watchForReport(~UINT_PTR{0});
   HostJni jni;
@@ -783,43 +832,89 @@ int runCheck(const Library& library, const Library& named, const std::string& wo
   check(jni.pendingClass.empty(), "a second release does nothing");
 
   // And full screen again, with frames shown exactly, through the exports of
-  // org.corvane.internal.Natives.
+  // org.corvane.internal.Natives: a screen by handle.
+  const jlong screen = natives.newScreen(env, nullptr);
+  check(screen != 0 && jni.pendingClass.empty(), "the module's natives make a screen");
   // A title no window bears is answered, not thrown.
-  check(named.initScreenAnswering(env, nullptr, 640, 480, javaString("No Such Window")) ==
+  check(natives.initScreen(env, nullptr, screen, 640, 480, javaString("No Such Window")) ==
                 JNI_FALSE &&
             jni.pendingClass.empty(),
         "the module's natives answer a missing window with false and throw nothing");
-  check(named.initScreenAnswering(env, nullptr, 640, 480, javaString(windowTitle)) == JNI_TRUE,
+  check(natives.initScreen(env, nullptr, screen, 640, 480, javaString(windowTitle)) == JNI_TRUE,
         "the module's natives answer a set-up with true");
   check(jni.pendingClass.empty(), "a second set-up after the release succeeds (got '" +
                                       jni.pendingClass + "': " + jni.pendingMessage + ")");
   jni.pendingClass.clear();
   check(GetSystemMetrics(SM_CXSCREEN) == 640 && GetSystemMetrics(SM_CYSCREEN) == 480,
         "the second set-up switches to 640 x 480 again");
-  {
-    const Picture again = {
-        50, 30, [](int x, int y) { return 0xFFFFFFu ^ static_cast<unsigned>(patternPixel(x, y)); }};
-    HostArray* pixels = new HostArray();
-    for (int y = 0; y < again.height; ++y) {
-      for (int x = 0; x < again.width; ++x) {
-        pixels->elements.push_back(static_cast<jint>(0xFF000000u | again.pixel(x, y)));
-      }
+  const Picture again = {
+      50, 30, [](int x, int y) { return 0xFFFFFFu ^ static_cast<unsigned>(patternPixel(x, y)); }};
+  HostArray* againPixels = new HostArray();
+  for (int y = 0; y < again.height; ++y) {
+    for (int x = 0; x < again.width; ++x) {
+      againPixels->elements.push_back(static_cast<jint>(0xFF000000u | again.pixel(x, y)));
     }
-    for (int f = 0; f < 2; ++f) {
-      named.pixelsToScreen(env, nullptr, 0, 0, again.width, again.height, pixels, 0, again.width);
-    }
-    check(jni.pendingClass.empty(), "a frame after the second set-up is accepted");
-    checkFrameRates(library, env, pixels, again.width, again.height, "full screen");
-    checkFrameTimes(library, env, pixels, again.width, again.height, "full screen");
-    taken = takeScreenshot(workdir, "again", shot);
-    check(taken, "the screenshot after the second set-up was taken");
-    if (taken) checkPicture(compare(shot, again), "the frame after the second set-up");
   }
-  check(named.releaseScreenAnswering(env, nullptr) == nullptr,
-        "the module's natives answer a complete release with null");
-  check(jni.pendingClass.empty(), "the last release throws nothing");
+  for (int f = 0; f < 2; ++f) {
+    natives.pixelsToScreen(env, nullptr, screen, again.width, again.height, againPixels, 0,
+                           again.width);
+  }
+  check(jni.pendingClass.empty(), "a frame after the second set-up is accepted");
+  taken = takeScreenshot(workdir, "again", shot);
+  check(taken, "the screenshot after the second set-up was taken");
+  if (taken) checkPicture(compare(shot, again), "the frame after the second set-up");
+
+  // Exclusive mode is one per process: while this screen holds it, a second
+  // full screen, of another screen or of Corvane's, is refused, naming the
+  // holder's window, and nothing changes.
+  const std::string refusal = std::string("full screen is held by the screen of the window \"") +
+                              windowTitle +
+                              "\": one full-screen screen at a time on this platform";
+  // Its window is hidden: a window shown now would take the focus from full
+  // screen, which DirectDraw then leaves.
+  const HWND other = startOtherWindow("Corvane Host Other Window", 0, 0, 0, 0);
+  const jlong second = natives.newScreen(env, nullptr);
+  natives.initScreen(env, nullptr, second, 800, 600, javaString("Corvane Host Other Window"));
+  check(jni.pendingClass == "java/lang/IllegalStateException" && jni.pendingMessage == refusal,
+        "a second screen's full screen is refused, naming the holder's window (got '" +
+            jni.pendingClass + "': " + jni.pendingMessage + ")");
+  jni.pendingClass.clear();
+  library.initScreen(env, nullptr, 800, 600, javaString("Corvane Host Other Window"));
+  check(jni.pendingClass == "java/lang/IllegalStateException" && jni.pendingMessage == refusal,
+        "Corvane's full screen is refused too (got '" + jni.pendingClass + "': " +
+            jni.pendingMessage + ")");
+  jni.pendingClass.clear();
+  GetWindowTextA(other, title, sizeof title);
+  check(std::strcmp(title, "Corvane Host Other Window") == 0,
+        std::string("the refused window keeps its title (") + title + ")");
+  check(GetSystemMetrics(SM_CXSCREEN) == 640 && GetSystemMetrics(SM_CYSCREEN) == 480,
+        "the refusals leave the display at 640 x 480");
+  SendMessageA(other, WM_CLOSE, 0, 0);
+  check(natives.closeScreen(env, nullptr, second) == nullptr && jni.pendingClass.empty(),
+        "the refused screen closes");
+  check(natives.closeScreen(env, nullptr, screen) == nullptr,
+        "the module's natives answer a complete close with null");
+  check(jni.pendingClass.empty(), "the close throws nothing");
+  natives.refreshRate(env, nullptr, screen);
+  check(jni.pendingClass == "java/lang/IllegalStateException" &&
+            jni.pendingMessage == "the screen is closed",
+        "a call with the closed screen's handle throws (got '" + jni.pendingClass + "')");
+  jni.pendingClass.clear();
   checkReleases(jni, "the caller");
 
+  // Full screen is free again: Corvane's takes it, with the frames' rates
+  // and times checked there.
+  library.initScreen(env, nullptr, 640, 480, javaString(windowTitle));
+  check(jni.pendingClass.empty(), "after the close Corvane's screen takes full screen (got '" +
+                                      jni.pendingClass + "': " + jni.pendingMessage + ")");
+  jni.pendingClass.clear();
+  checkFrameRates(library, env, againPixels, again.width, again.height, "full screen");
+  checkFrameTimes(library, env, againPixels, again.width, again.height, "full screen");
+  library.releaseScreen(env, nullptr);
+  check(jni.pendingClass.empty(), "the last release of full screen throws nothing");
+  jni.pendingClass.clear();
+
+  runTwoWindowChecks(natives, window, workdir);
   runWindowChecks(library, window, twin, workdir);
 
   // With the shown window gone, the hidden one of the title is the one
@@ -857,11 +952,10 @@ int runFatal(const Library& library) {
 
 int main(int argc, char** argv) {
   if (argc >= 4 && std::strcmp(argv[1], "check") == 0) {
-    return runCheck(loadLibrary(argv[2], "Java_Corvane_"),
-                    loadLibrary(argv[2], "Java_org_corvane_internal_Natives_"), argv[3]);
+    return runCheck(loadLibrary(argv[2]), loadNatives(argv[2]), argv[3]);
   }
   if (argc >= 3 && std::strcmp(argv[1], "fatal") == 0) {
-    return runFatal(loadLibrary(argv[2], "Java_Corvane_"));
+    return runFatal(loadLibrary(argv[2]));
   }
   std::printf("usage: corvane_host check DLL WORKDIR | fatal DLL\n");
   return 2;

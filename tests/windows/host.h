@@ -84,16 +84,8 @@ using SetFrameLatency = void(JNICALL*)(JNIEnv*, jclass, jint);
 using LastShownNanos = jlong(JNICALL*)(JNIEnv*, jclass);
 using LateFrames = jlong(JNICALL*)(JNIEnv*, jclass);
 
-// The module's natives answer a missing window, and a release that could not
-// give everything back, as values instead of exceptions.
-using InitScreenAnswering = jboolean(JNICALL*)(JNIEnv*, jclass, jint, jint, jstring);
-using ReleaseScreenAnswering = jstring(JNICALL*)(JNIEnv*, jclass);
-
 struct Library {
   InitScreen initScreen = nullptr;
-  // The same exports with their answers, of the module's natives only.
-  InitScreenAnswering initScreenAnswering = nullptr;
-  ReleaseScreenAnswering releaseScreenAnswering = nullptr;
   PixelsToScreen pixelsToScreen = nullptr;
   ReleaseScreen releaseScreen = nullptr;
   InitWindow initWindow = nullptr;
@@ -118,10 +110,22 @@ void checkFrameRates(const Library& library, JNIEnv* env, HostArray* picture, in
 void checkFrameTimes(const Library& library, JNIEnv* env, HostArray* picture, int width,
                      int height, const std::string& where);
 
-// The exports of one Java class: `prefix` is "Java_Corvane_" for the class
-// Corvane, "Java_org_corvane_internal_Natives_" for the module's own natives
-// class.
-Library loadLibrary(const char* path, const std::string& prefix);
+// The exports of the class Corvane.
+Library loadLibrary(const char* path);
+
+// The exports of the module's natives class org.corvane.internal.Natives: a
+// screen addressed by handle, several at once. A missing window, and a
+// close that could not give everything back, are answered as values.
+struct Natives {
+  jlong(JNICALL* newScreen)(JNIEnv*, jclass) = nullptr;
+  jboolean(JNICALL* initScreen)(JNIEnv*, jclass, jlong, jint, jint, jstring) = nullptr;
+  jboolean(JNICALL* initWindow)(JNIEnv*, jclass, jlong, jint, jint, jstring, jint) = nullptr;
+  void(JNICALL* pixelsToScreen)(JNIEnv*, jclass, jlong, jint, jint, jintArray, jint,
+                                jint) = nullptr;
+  jstring(JNICALL* closeScreen)(JNIEnv*, jclass, jlong) = nullptr;
+  jdouble(JNICALL* refreshRate)(JNIEnv*, jclass, jlong) = nullptr;
+};
+Natives loadNatives(const char* path);
 
 // --- the host's window, on a thread of its own ----------------------------------
 
@@ -167,6 +171,15 @@ bool takeScreenshot(const std::string& workdir, const std::string& name, Screens
 jint patternPixel(int x, int y);
 
 // --- a screen in the host's window (host_window.cpp) --------------------------------
+
+// A window of the window thread's class, titled `title`, with its client
+// area `width` x `height` at (left, top) of the desktop (hidden where
+// `width` is 0), made on a window thread of its own.
+HWND startOtherWindow(const char* title, int left, int top, int width, int height);
+
+// Two screens of the module's natives at once, each showing its picture in
+// a window of its own (`first` and another made for it); closed afterwards.
+void runTwoWindowChecks(const Natives& natives, HWND first, const std::string& workdir);
 
 // Shows pictures in the window, decorated and in its place, moved and
 // resized; releases; sets up again; destroys the window while frames run.

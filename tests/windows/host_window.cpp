@@ -437,3 +437,60 @@ void runWindowChecks(const Library& library, HWND window, const HiddenTwin& twin
   noException("releasing the screen of a destroyed window");
   checkReleases(jni, "the window's caller");
 }
+
+void runTwoWindowChecks(const Natives& natives, HWND first, const std::string& workdir) {
+  HostJni jni;
+  initJni(jni);
+  JNIEnv* env = &jni.env;
+  // Each its own window, picture size and scaling: the first twice its
+  // picture's size (integer), the second its picture's own size.
+  struct InWindow {
+    HWND window;
+    const char* title;
+    Area client;
+    int width, height, scaling;
+    jlong screen;
+  };
+  InWindow screens[2] = {
+      {first, windowTitle, {20, 360, 240, 180}, 120, 90, 1, 0},
+      {nullptr, "Corvane Host Second Window", {300, 360, 200, 150}, 200, 150, 2, 0},
+  };
+  screens[1].window = startOtherWindow(screens[1].title, 300, 360, 200, 150);
+  placeWindow(first, screens[0].client);
+  check(paintsHandled(screens[1].window), "the second window paints itself");
+  for (InWindow& s : screens) {
+    s.screen = natives.newScreen(env, nullptr);
+    const bool found =
+        natives.initWindow(env, nullptr, s.screen, s.width, s.height, javaString(s.title), s.scaling);
+    check(found && jni.pendingClass.empty(), std::string("a screen in the window \"") + s.title +
+                                                 "\" is set up (got '" + jni.pendingClass +
+                                                 "': " + jni.pendingMessage + ")");
+    jni.pendingClass.clear();
+  }
+  for (int round = 0; round < 3; ++round) {
+    for (const InWindow& s : screens) {
+      natives.pixelsToScreen(env, nullptr, s.screen, s.width, s.height,
+                             patternPicture(s.width, s.height), 0, s.width);
+    }
+  }
+  check(jni.pendingClass.empty(), "frames on both screens are accepted");
+  Screenshot shot;
+  const bool taken = takeScreenshot(workdir, "two-windows", shot);
+  check(taken, "the screenshot of two screens in windows was taken");
+  for (const InWindow& s : screens) {
+    const Area client = clientOnDesktop(s.window);
+    check(client.width == s.client.width && client.height == s.client.height,
+          std::string(s.title) + ": the client area is " + text(client));
+    if (taken) {
+      checkWindowShot(shot, client, Area{0, 0, s.width, s.height},
+                      Area{0, 0, client.width, client.height},
+                      std::string("two screens at once, in \"") + s.title + "\"");
+    }
+  }
+  for (const InWindow& s : screens) {
+    check(natives.closeScreen(env, nullptr, s.screen) == nullptr && jni.pendingClass.empty(),
+          std::string("the screen in \"") + s.title + "\" closes");
+  }
+  checkReleases(jni, "two screens in windows");
+  SendMessageA(screens[1].window, WM_CLOSE, 0, 0);
+}
