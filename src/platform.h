@@ -97,8 +97,8 @@ struct InWindow {
 // which follows the client area (resized, moved to another monitor,
 // minimised, covered) at every frame and paces frames by the display where
 // it can. A hidden or minimised window costs next to nothing: its frames
-// are dropped (on X11 each at its turn, at the program's rate or the
-// display's, so that a loop keeps its pace; on Windows at once).
+// are dropped, each at its turn at the program's rate or the display's, so
+// that a loop keeps its pace and neither spins nor hurries.
 //
 // Depths are those of `depths` up to the terminating 0; the desktop's must
 // be among them. On failure the step that failed is returned and nothing

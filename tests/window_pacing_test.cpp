@@ -52,12 +52,14 @@ TEST_F(WindowPacing, ShowsFramesAtTheProgramsRate) {
   expectSpacing(std::vector<double>(shown.begin() + 1, shown.end()), 3);
 }
 
-TEST_F(WindowPacing, ANeverSeenFrameTakesNoTime) {
+// Frames of a minimised window are dropped at their turn: a loop keeps its
+// pace (the first at once, then one every 1/20 s) instead of spinning.
+TEST_F(WindowPacing, ANeverSeenFrameKeepsThePace) {
   Java_Corvane_setFrameRate(jni.env(), nullptr, 20);
   sim::minimiseWindow(game, true);
   const double before = sim::clockSeconds();
   EXPECT_TRUE(showFrames(10).empty());
-  EXPECT_EQ(sim::clockSeconds(), before);
+  EXPECT_NEAR(sim::clockSeconds() - before, 9.0 / 20, 2e-3);
 }
 
 // A refresh at 60 Hz; the simulated refreshes lie on whole 100 ns ticks

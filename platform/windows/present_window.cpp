@@ -172,13 +172,14 @@ bool presentInWindow(PlatformScreen& screen) {
   picture->Unlock(screen.surfaceDesc.lpSurface);
   screen.nextPicture ^= 1;
 
-  // A hidden, minimised or destroyed window shows nothing: drop the frame.
+  // A hidden, minimised or destroyed window shows nothing: the frame is
+  // dropped at its turn.
   const HWND window = screen.targetWindow;
-  if (!IsWindowVisible(window) || IsIconic(window)) return true;
   RECT client{};
   POINT origin{0, 0};
-  if (!GetClientRect(window, &client) || client.right <= 0 || client.bottom <= 0 ||
-      !ClientToScreen(window, &origin)) {
+  if (!IsWindowVisible(window) || IsIconic(window) || !GetClientRect(window, &client) ||
+      client.right <= 0 || client.bottom <= 0 || !ClientToScreen(window, &origin)) {
+    waitForUnshownFrameTurn(screen);
     return true;
   }
   const auto width = static_cast<DWORD>(client.right);

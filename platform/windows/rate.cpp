@@ -90,6 +90,16 @@ std::int64_t waitForFrameTurn(PlatformScreen& screen, std::int64_t given) {
   return now + std::llround((wait - refresh) * 1e9);
 }
 
+void waitForUnshownFrameTurn(PlatformScreen& screen) {
+  if (screen.interrupted) return;
+  const double hz = screen.refreshNanos > 0 ? 1e9 / static_cast<double>(screen.refreshNanos) : 60;
+  const double rate = screen.pacing.framesPerSecond > 0 ? screen.pacing.framesPerSecond : hz;
+  if (screen.unshown.framesPerSecond != rate) setClockPacing(screen.unshown, rate, 0);
+  const double wait = secondsToNextFrame(screen.unshown, static_cast<double>(nanosNow()) / 1e9);
+  if (wait > 0) sleepFor(screen, wait);
+  frameShown(screen.unshown, static_cast<double>(nanosNow()) / 1e9);
+}
+
 void noteFrameShown(PlatformScreen& screen, std::int64_t due, std::int64_t shown) {
   noteShown(screen.shown, due, shown, screen.refreshNanos);
   ClockPacing& pacing = screen.pacing;
@@ -102,6 +112,7 @@ void endFramePacing(PlatformScreen& screen) {
   if (screen.frameTimer != nullptr) CloseHandle(screen.frameTimer);
   screen.frameTimer = nullptr;
   screen.pacing = ClockPacing{};
+  screen.unshown = ClockPacing{};
 }
 
 std::int64_t flipShownAt(std::int64_t previous, std::int64_t period, std::int64_t asked,

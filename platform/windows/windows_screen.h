@@ -77,6 +77,7 @@ struct ScreenSetUp {
   // Frames at the program's rate: the schedule, and the timer that waits
   // for a frame's turn (null until a rate is set, or where none can be made).
   ClockPacing pacing{};
+  ClockPacing unshown{};
   HANDLE frameTimer = nullptr;
   // Frame latency (1 or 2), the frames' times on the screen, and the
   // length of a refresh in nanoseconds as last asked of DirectDraw (0: unknown).
@@ -139,6 +140,11 @@ bool unsubclass(HWND window, WNDPROC previous);
 // refresh before the refresh of its turn. The wait ends half a refresh
 // before that refresh, or at once when the screen's waits are interrupted.
 std::int64_t waitForFrameTurn(PlatformScreen& screen, std::int64_t given);
+// Waits, without spinning, until the turn of a frame that will not be shown
+// (its window hidden, minimised or gone): at the program's rate, else at
+// the refresh rate last asked for, else at 60 a second; so that a loop
+// keeps its pace and costs next to nothing while its window is away.
+void waitForUnshownFrameTurn(PlatformScreen& screen);
 // The frame due from `due` reached the screen at `shown`: it becomes the
 // newest one, is counted when late, and the first one at a new rate sets
 // the schedule's phase.

@@ -288,7 +288,7 @@ class X11WindowTest {
 
   @Test
   @Order(5)
-  void framesOfAMinimisedWindowReturnAtOnce() throws Exception {
+  void framesOfAMinimisedWindowKeepTheirPaceUnshown() throws Exception {
     Assumptions.assumeFalse(underXWayland, "weston's window manager keeps a minimised window mapped");
     resizeClientArea(480, 360);
     try (Screen screen = Screen.inWindow(TITLE, WIDTH, HEIGHT)) {
@@ -307,8 +307,9 @@ class X11WindowTest {
       showFrames(screen, 60);
       double seconds = (System.nanoTime() - start) / 1e9;
       System.out.printf("60 frames of a minimised window in %.3f s%n", seconds);
-      // Paced frames would take a second (60 refreshes); none may wait.
-      assertTrue(seconds < 0.5, "60 frames took " + seconds + " s");
+      // Dropped at the pace they would be shown at (60 a second), so that a loop neither spins
+      // nor hurries while its window is away.
+      assertTrue(seconds > 0.8 && seconds < 1.6, "60 frames took " + seconds + " s");
       if (withManager) {
         EventQueue.invokeAndWait(() -> frame.setExtendedState(Frame.NORMAL));
       } else {

@@ -254,7 +254,8 @@ public final class Screen implements AutoCloseable {
    * {@code scaling} and follows it: after the window is resized, moved (to another monitor too),
    * minimised and restored, the next frame is right. Frames are paced by the display: a loop of
    * {@link #show} runs at the refresh rate (or at {@link #setFrameRate}). While the window is
-   * minimised or hidden, {@link #show} returns at once and shows nothing. {@link #close} gives the
+   * minimised or hidden, {@link #show} shows nothing but keeps the pace (it waits for its frame's
+   * turn, so that the loop neither spins nor hurries). {@link #close} gives the
    * window its own painting back.
    *
    * <p>On Windows the picture is drawn through DirectDraw in the desktop's own mode; on X11 in a

@@ -204,7 +204,9 @@ class ScreenTest {
     IllegalStateException e =
         assertThrows(
             IllegalStateException.class, () -> Screen.takeOver("Another Window", 320, 200));
-    assertTrue(e.getMessage().contains("already"), e.getMessage());
+    assertTrue(
+        e.getMessage().contains("held by the screen of the window \"Client Window\""),
+        e.getMessage());
     assertEquals("Another Window", Simulated.windowTitle(another));
     assertEquals(640, Simulated.width());
   }
