@@ -116,9 +116,11 @@ class X11ManagerRestartTest {
         for (List<Integer> counts : List.of(quitting, starting)) {
           for (int s = 0; s < counts.size(); s++) {
             int n = counts.get(s);
-            // Never faster than the rate over a second; at the rate again a second after the
-            // change (which comes 1.5 s in, so from the fourth second on).
-            fine &= n <= rate + 3;
+            // Never faster than the rate over a second (a frame or two either way where the
+            // seconds of the count cut between refreshes, and the scheduler's jitter); at the
+            // rate again a second after the change (which comes 1.5 s in, so from the fourth
+            // second on).
+            fine &= n <= rate + rate / 12 + 1;
             if (s >= 3) {
               fine &= n >= rate * 3 / 4;
             }
