@@ -69,6 +69,19 @@ class X11SeveralTest {
     }
   }
 
+  /** Stops the loops, closes their screens (ending any wait) and waits for the loops to end. */
+  static void closeAll(List<Loop> loops, List<Screen> screens) throws InterruptedException {
+    for (Loop loop : loops) {
+      loop.stop = true;
+    }
+    for (Screen screen : screens) {
+      screen.close();
+    }
+    for (Loop loop : loops) {
+      loop.end();
+    }
+  }
+
   /** A frame of its own at {@code bounds}, undecorated, shown. */
   static Frame frame(String title, Rectangle bounds) throws Exception {
     Frame[] made = new Frame[1];
@@ -178,15 +191,7 @@ class X11SeveralTest {
         assertNull(loop.failure, cases[i][0] + " kept running");
       }
     } finally {
-      for (Loop loop : loops) {
-        loop.stop = true;
-      }
-      for (Screen screen : screens) {
-        screen.close();
-      }
-      for (Loop loop : loops) {
-        loop.end();
-      }
+      closeAll(loops, screens);
       for (Frame frame : frames) {
         frame.dispose();
       }
@@ -342,15 +347,7 @@ class X11SeveralTest {
         assertNull(pictureIn(monitor, loop.picture, 640, 480, fit), "monitor " + monitor);
       }
     } finally {
-      for (Loop loop : loops) {
-        loop.stop = true;
-      }
-      for (Screen screen : screens) {
-        screen.close();
-      }
-      for (Loop loop : loops) {
-        loop.end();
-      }
+      closeAll(loops, screens);
     }
   }
 }
