@@ -42,7 +42,7 @@ public final class WindowBenchmark {
   private WindowBenchmark() {}
 
   /** Frames per second and milliseconds of processor time per frame, the JVM's and the server's. */
-  private static final class Figures {
+  static final class Figures {
     double framesPerSecond;
     double jvmMs;
     double serverMs;
@@ -52,7 +52,7 @@ public final class WindowBenchmark {
     }
   }
 
-  private interface FrameAction {
+  interface FrameAction {
     void frame(int f);
   }
 
@@ -156,7 +156,7 @@ public final class WindowBenchmark {
   }
 
   /** The figures with the median processor time per frame. */
-  private static Figures median(Figures[] all) {
+  static Figures median(Figures[] all) {
     Figures[] sorted = all.clone();
     java.util.Arrays.sort(sorted, java.util.Comparator.comparingDouble(Figures::totalMs));
     return sorted[sorted.length / 2];
@@ -177,7 +177,7 @@ public final class WindowBenchmark {
   }
 
   /** Runs frames for about {@code seconds} after a second of warm-up; with {@code sleep}, 60 a second. */
-  private static Figures measure(double seconds, boolean sleep, FrameAction action)
+  static Figures measure(double seconds, boolean sleep, FrameAction action)
       throws IOException {
     long warmUpEnd = System.nanoTime() + 1_000_000_000L;
     int f = 0;
@@ -218,7 +218,7 @@ public final class WindowBenchmark {
     return due;
   }
 
-  private static void print(String name, Figures f) {
+  static void print(String name, Figures f) {
     System.out.printf(
         "  %s: %.1f frames per second, processor time per frame %.3f ms (JVM) + %.3f ms (X server)"
             + " = %.3f ms%n",
