@@ -286,7 +286,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
       // screen: made, a frame, a full screen refused, or closed.
       const std::uint8_t change = in.byte();
       const int sideAction = side.handle == 0 ? 0 : 1 + (change >> 6);
-      const bool frameAllowed = !lossPending && desktopFailing < 0;
+      // The failing restores of a loss are the world's: after Corvane's
+      // screen was released with some still to come, they would fall on
+      // the second screen's restores too.
+      const bool frameAllowed = !lossPending && desktopFailing < 0 && sim::failingRestores() == 0;
       const bool refusalAllowed = setUp && !windowed;
       if (std::getenv("CORVANE_FUZZ_TRACE") != nullptr && (change & 0x20) != 0) {
         static const char* const names[5] = {"open", "frame", "full screen refused", "close",

@@ -96,6 +96,7 @@ void loseSurfaces(int failingRestores, HRESULT answer) {
   world().failingRestores = failingRestores;
   world().restoreAnswer = answer;
 }
+int failingRestores() { return world().failingRestores; }
 void deliverSetText(bool on) { world().deliverSetText = on; }
 void losePictures() { loseWindowedSurfaces(true); }
 void desktopMode(DWORD width, DWORD height, DWORD depth, DWORD greenMask) {

@@ -86,6 +86,8 @@ void failFlipAfterSwap(HRESULT result);
 // held elsewhere. A restored chain holds garbage.
 // `answer` is what those failing restores return.
 void loseSurfaces(int failingRestores, HRESULT answer = DDERR_WRONGMODE);
+// How many of those failing restores are still to come, for any surface.
+int failingRestores();
 // Loses the off-screen pictures of a screen in a window (with the
 // desktop's surface), as surfaces in video memory are lost; loseSurfaces
 // loses only the desktop's surface of a screen in a window, as a mode
