@@ -45,7 +45,13 @@ public final class Clash {
         shown = show();
         screen = Screen.inWindow(TITLE, WIDTH, HEIGHT, Screen.Scaling.INTEGER);
         Insets insets = shown.getInsets();
+        // The toolkit learns where the window system put the frame a little after it is shown:
+        // until then it may report 0,0.
         Point at = shown.getLocationOnScreen();
+        for (int tries = 0; tries < 100 && !at.equals(new Point(200, 150)); tries++) {
+          Thread.sleep(50);
+          at = shown.getLocationOnScreen();
+        }
         System.out.printf(
             "area %d %d %d %d%n",
             at.x + insets.left,
