@@ -1,5 +1,6 @@
 #include "screens.h"
 
+#include <atomic>
 #include <new>
 
 #include "sync.h"
@@ -9,11 +10,12 @@ struct ScreenEntry {
   DisplayState state;
   // Calls take the screen in turns, in the order they came.
   FairLock turn;
-  // Guarded by the registry's lock: the calls and closings that hold the
-  // entry, and whether it is closing (then out of the list, freed once no
-  // one holds it).
+  // The calls and closings that hold the entry, guarded by the registry's
+  // lock; and whether it is closing (then out of the list, freed once no one
+  // holds it), set under that lock and read by a call that got its turn
+  // without it.
   int users = 0;
-  bool closing = false;
+  std::atomic<bool> closing{false};
   ScreenEntry* next = nullptr;
 };
 
@@ -129,12 +131,7 @@ ScreenCall::ScreenCall(JNIEnv* env, jlong handle) {
   entry_->turn.lock();
   turnHeld_ = true;
   insideCall = true;
-  bool closing = false;
-  {
-    const MutexGuard guard(registryLock);
-    closing = entry_->closing;
-  }
-  if (closing) {
+  if (entry_->closing.load(std::memory_order_acquire)) {
     // Closed while this call waited for its turn.
     throwClosed(env);
     insideCall = false;
@@ -162,7 +159,7 @@ bool closeScreen(JNIEnv* env, jlong handle, char* unrestored, std::size_t capaci
     const MutexGuard guard(registryLock);
     entry = findEntry(handle);
     if (entry == nullptr || entry->closing || handle == corvaneHandle) return true;
-    entry->closing = true;
+    entry->closing.store(true, std::memory_order_release);
     unlinkEntry(entry);
     ++entry->users;
   }

@@ -7,7 +7,6 @@ import java.awt.Toolkit;
 import java.awt.image.BufferStrategy;
 import java.awt.image.BufferedImage;
 import java.awt.image.DataBufferInt;
-import java.util.Random;
 import org.corvane.Screen;
 
 /**
@@ -43,11 +42,7 @@ public final class FullScreenBenchmark {
     Rectangle fit =
         new Rectangle(
             (w - WIDTH * scale) / 2, (h - HEIGHT * scale) / 2, WIDTH * scale, HEIGHT * scale);
-    int[] picture = new int[WIDTH * HEIGHT];
-    Random random = new Random(1);
-    for (int i = 0; i < picture.length; i++) {
-      picture[i] = random.nextInt() | 0xFF000000;
-    }
+    int[] picture = WindowBenchmark.randomPicture(WIDTH * HEIGHT, 1);
     Frame[] made = new Frame[1];
     EventQueue.invokeAndWait(
         () -> {

@@ -1,13 +1,8 @@
 import java.awt.EventQueue;
 import java.awt.Frame;
-import java.io.IOException;
 import java.lang.management.ManagementFactory;
-import java.nio.charset.StandardCharsets;
-import java.nio.file.Files;
-import java.nio.file.Paths;
 import java.util.ArrayList;
 import java.util.List;
-import java.util.Random;
 import org.corvane.Screen;
 
 /**
@@ -74,11 +69,7 @@ public final class SeveralBenchmark {
       for (int i = 0; i < count; i++) {
         int index = i;
         Screen screen = screens.get(i);
-        int[] picture = new int[WIDTH * HEIGHT];
-        Random random = new Random(i);
-        for (int p = 0; p < picture.length; p++) {
-          picture[p] = random.nextInt();
-        }
+        int[] picture = WindowBenchmark.randomPicture(WIDTH * HEIGHT, i);
         Thread thread =
             new Thread(
                 () -> {
@@ -97,12 +88,12 @@ public final class SeveralBenchmark {
           (com.sun.management.OperatingSystemMXBean) ManagementFactory.getOperatingSystemMXBean();
       long[] before = shown.clone();
       long jvmBefore = bean.getProcessCpuTime();
-      double serverBefore = serverSeconds();
+      double serverBefore = WindowBenchmark.serverSeconds();
       long start = System.nanoTime();
       Thread.sleep((long) (seconds * 1000));
       double elapsed = (System.nanoTime() - start) / 1e9;
       long jvm = bean.getProcessCpuTime() - jvmBefore;
-      double server = serverSeconds() - serverBefore;
+      double server = WindowBenchmark.serverSeconds() - serverBefore;
       long total = 0;
       StringBuilder rates = new StringBuilder();
       for (int i = 0; i < count; i++) {
@@ -132,19 +123,5 @@ public final class SeveralBenchmark {
         frame.dispose();
       }
     }
-  }
-
-  /** The X server's user and system time so far, in seconds; 0 when its pid is not known. */
-  private static double serverSeconds() throws IOException {
-    String pid = System.getenv("CORVANE_XSERVER_PID");
-    if (pid == null) {
-      return 0;
-    }
-    String stat =
-        new String(Files.readAllBytes(Paths.get("/proc", pid, "stat")), StandardCharsets.UTF_8);
-    // After the command's name in parentheses: utime and stime are fields 14 and 15, in ticks
-    // of 1/100 s (USER_HZ on Linux).
-    String[] fields = stat.substring(stat.lastIndexOf(')') + 2).split(" ");
-    return (Long.parseLong(fields[11]) + Long.parseLong(fields[12])) / 100.0;
   }
 }

@@ -59,11 +59,7 @@ public final class WindowBenchmark {
   public static void main(String[] args) throws Exception {
     boolean paced = args[0].equals("paced");
     double seconds = args.length > 1 ? Double.parseDouble(args[1]) : 2;
-    int[] picture = new int[WIDTH * HEIGHT];
-    Random random = new Random(1);
-    for (int i = 0; i < picture.length; i++) {
-      picture[i] = random.nextInt() | 0xFF000000;
-    }
+    int[] picture = randomPicture(WIDTH * HEIGHT, 1);
     Frame[] made = new Frame[1];
     EventQueue.invokeAndWait(
         () -> {
@@ -225,8 +221,18 @@ public final class WindowBenchmark {
         name, f.framesPerSecond, f.jvmMs, f.serverMs, f.totalMs());
   }
 
+  /** A picture of {@code pixels} opaque random colours from {@code seed}. */
+  static int[] randomPicture(int pixels, long seed) {
+    int[] picture = new int[pixels];
+    Random random = new Random(seed);
+    for (int i = 0; i < picture.length; i++) {
+      picture[i] = random.nextInt() | 0xFF000000;
+    }
+    return picture;
+  }
+
   /** The X server's user and system time so far, in seconds; 0 when its pid is not known. */
-  private static double serverSeconds() throws IOException {
+  static double serverSeconds() throws IOException {
     String pid = System.getenv("CORVANE_XSERVER_PID");
     if (pid == null) {
       return 0;
