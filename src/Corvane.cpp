@@ -282,7 +282,7 @@ void setFrameRateEntry(JNIEnv* env, DisplayState& state, jdouble framesPerSecond
   if (notSetUp(env, state)) {
     return;
   }
-  setFrameRate(*state.platform, framesPerSecond);
+  setScheduleRate(state.schedule, framesPerSecond, refreshRate(*state.platform));
 }
 
 void setFrameLatencyEntry(JNIEnv* env, DisplayState& state, jint frames) {
@@ -296,19 +296,21 @@ void setFrameLatencyEntry(JNIEnv* env, DisplayState& state, jint frames) {
   if (notSetUp(env, state)) {
     return;
   }
-  setFrameLatency(*state.platform, frames);
+  state.schedule.latency = frames;
 }
 
 jlong lastShownNanosEntry(JNIEnv* env, DisplayState& state) {
   if (notSetUp(env, state)) {
     return -1;
   }
-  return lastShownNanos(*state.platform);
+  learnFrameNews(state, false);
+  return state.schedule.lastShownNanos;
 }
 
 jlong lateFramesEntry(JNIEnv* env, DisplayState& state) {
   if (notSetUp(env, state)) {
     return 0;
   }
-  return static_cast<jlong>(lateFrames(*state.platform));
+  learnFrameNews(state, false);
+  return static_cast<jlong>(state.schedule.late.late);
 }

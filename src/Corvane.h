@@ -7,6 +7,7 @@
 #include <jni.h>
 
 #include "frame/rows.h"
+#include "frame/schedule.h"
 #include "platform.h"
 
 // A rectangle of the screen, in pixels; `known` false when a buffer's
@@ -49,6 +50,8 @@ struct DisplayState {
   char targetTitle[512]{};
   // Which stores write frames that may or may not stay in the caches.
   StoreTiming storeTiming;
+  // The frames' rate, latency and times on the screen.
+  FrameSchedule schedule;
 };
 
 // The JNI entry points' work on one screen, shared by the exports of
@@ -91,8 +94,11 @@ void throwJava(JNIEnv* env, const char* className, const char* message);
 // Locks the back buffer into lockedPixels and lockedPitch, ending the
 // process with report 565 when the platform cannot hand it out.
 void lockFrameBuffer(DisplayState& state);
-// Shows the locked back buffer and nulls lockedPixels.
+// Shows the locked back buffer, at its turn, and nulls lockedPixels.
 void presentLockedFrame(DisplayState& state);
+// Learns what became of the frames on their way to the screen, and with
+// `wait` waits until none is.
+void learnFrameNews(DisplayState& state, bool wait);
 // Gives the locked back buffer back unshown and nulls lockedPixels.
 void abandonLockedFrame(DisplayState& state);
 // Sets every pixel of the locked back buffer to zero (black).

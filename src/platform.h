@@ -32,7 +32,7 @@ void destroyPlatformScreen(PlatformScreen* screen);
 bool fullScreenIsExclusive();
 
 // May be called from any thread at any time while the screen exists, also
-// while another thread is inside a call on it: a wait of presentFrame for a
+// while another thread is inside a call on it: a wait of showFrame for a
 // frame's turn or for the display ends within a few milliseconds, and so
 // does every later one (its frame is shown at once or dropped), until the
 // screen is released. Closing a screen uses it so that it never waits
@@ -93,12 +93,11 @@ struct InWindow {
 // Shows a picture of `width` x `height` pixels in the client area of the
 // window found by findWindow, filling it by `scaling`, at the desktop's own
 // depth and display mode (no mode change): two buffers of the picture's
-// size, handed out in turn by lockBackBuffer and shown by presentFrame,
-// which follows the client area (resized, moved to another monitor,
-// minimised, covered) at every frame and paces frames by the display where
-// it can. A hidden or minimised window costs next to nothing: its frames
-// are dropped, each at its turn at the program's rate or the display's, so
-// that a loop keeps its pace and neither spins nor hurries.
+// size, handed out in turn by lockBackBuffer and shown through
+// prepareFrame, which follows the client area (resized, moved to another
+// monitor, minimised, covered) at every frame, and showFrame. A hidden or
+// minimised window costs next to nothing: prepareFrame finds its frames
+// unshown.
 //
 // Depths are those of `depths` up to the terminating 0; the desktop's must
 // be among them. On failure the step that failed is returned and nothing
@@ -132,7 +131,7 @@ struct FullScreen {
 // the step that failed is returned and the core ends the process with that
 // step's report; nothing made so far needs to be released. Called once,
 // after takeOverWindow succeeded. The buffers' content is undefined: the
-// core clears both through lockBackBuffer and presentFrame.
+// core clears both through lockBackBuffer, prepareFrame and showFrame.
 FullScreen initFullScreen(PlatformScreen& screen, std::uint32_t width, std::uint32_t height, const std::uint32_t* depths,
                           std::size_t first);
 
@@ -155,11 +154,97 @@ struct LockedBuffer {
 // the core then ends the process with its report.
 bool lockBackBuffer(PlatformScreen& screen, LockedBuffer& locked);
 
-// Gives the locked back buffer back and shows it: the back buffer becomes
-// the front one, at the display's next refresh where the platform can wait
-// for it. Returns true when the buffers were swapped, so that the next lock
-// hands out the other one; false when that is unknown.
-bool presentFrame(PlatformScreen& screen);
+// How the frame in the locked back buffer can reach the screen, as
+// prepareFrame finds it.
+enum class FrameRoute : std::uint8_t {
+  // Not shown, and no turn is waited for: the screen is closing, or the
+  // buffer handed out was a stand-in for one the display had taken away.
+  dropped,
+  // Nowhere to be shown now (the window hidden, minimised, being
+  // reparented or gone): the core drops it at its turn, so that a
+  // program's loop keeps its pace.
+  unshown,
+  // Presented at a refresh of the display's own count (showFrame's target),
+  // which the platform reports back in FrameNews.
+  byRefresh,
+  // Shown at the next refresh (a flip, a copy after the vertical blank) or
+  // at once; the core paces frames by the clock.
+  byClock,
+};
+
+struct FrameWay {
+  FrameRoute route;
+  // dropped and unshown: whether the back buffer became the front one (the
+  // next lock hands out the other).
+  bool swapped;
+  // byClock: showing waits for the refresh itself, so the core wakes a
+  // little before the frame's turn rather than at it.
+  bool waitsForRefresh;
+  // Whether the frame's refresh will be reported in FrameNews.
+  bool shownReported;
+  // The length of the display's refresh as known now, without asking the
+  // display anything; 0 when unknown.
+  std::int64_t refreshNanos;
+};
+
+// Gives the locked back buffer back and gets its frame ready to be shown:
+// follows the window (its size, place, monitor and state) and scales the
+// picture where the platform scales it itself. A dropped or unshown frame
+// is done with; a shown one is then shown by showFrame.
+FrameWay prepareFrame(PlatformScreen& screen);
+
+// Shows the frame prepared by prepareFrame: byRefresh at refresh `target`
+// of the display's count (0: the next one), byClock now. `patienceMs` is how
+// long the frame may take on its way before it is taken for lost, beyond
+// the display's usual refreshes. Returns true when the buffers were
+// swapped, so that the next lock hands out the other one; false when that
+// is unknown.
+bool showFrame(PlatformScreen& screen, std::uint64_t target, int patienceMs);
+
+// The refresh in progress now by the display's count (byRefresh only), as
+// estimated from the refreshes seen; 0 when unknown.
+std::uint64_t refreshInProgress(PlatformScreen& screen);
+
+// Learns what became of the frames on their way to the screen. With `wait`,
+// waits until none is (each reached the screen or was lost, or the waits
+// were interrupted); without, looks only at what is known already.
+void settleFrames(PlatformScreen& screen, bool wait);
+
+// What a platform learnt of the screen's frames, oldest first, since the
+// core last took it.
+struct FrameNews {
+  enum class Kind : std::uint8_t {
+    // A frame reached the screen at `refresh` of the display's count (0
+    // where refreshes are timed, not counted), at `nanos` of clockNanos.
+    shown,
+    // No frame on its way will be reported shown (its window was unmapped,
+    // its present refused).
+    lost,
+    // The screen moved to another display (monitor, mode): its refreshes
+    // are counted anew and its refresh rate is to be asked again.
+    displayChanged,
+  };
+  struct Item {
+    Kind kind;
+    std::uint64_t refresh;
+    std::int64_t nanos;
+  };
+  static constexpr int capacity = 8;
+  Item items[capacity];
+  int count;
+};
+
+// Hands over, and forgets, what the platform learnt of the screen's frames
+// (at most FrameNews::capacity items: the newest are kept).
+void takeFrameNews(PlatformScreen& screen, FrameNews& news);
+
+// Now, in nanoseconds of the monotonic clock that Java's System.nanoTime()
+// reads (CLOCK_MONOTONIC on Linux, QueryPerformanceCounter on Windows).
+std::int64_t clockNanos();
+
+// Sleeps for `nanos` without spinning; ends at once when the screen's waits
+// are interrupted.
+void pauseNanos(PlatformScreen& screen, std::int64_t nanos);
 
 // Gives the locked back buffer back without showing it.
 void unlockBackBuffer(PlatformScreen& screen);
@@ -176,35 +261,6 @@ void unlockBackBuffer(PlatformScreen& screen);
 // else as measured from the frames shown, else 0 when it cannot be known.
 // Follows changes of mode and monitor. Called only while a screen is set up.
 double refreshRate(PlatformScreen& screen);
-
-// Shows at most `framesPerSecond` frames a second from the next frame on:
-// presentFrame then waits, without spinning, until its frame's turn, each
-// frame shown at a refresh and the frames spaced as evenly as the refreshes
-// allow (dueRefresh of frame/pacing.h). 0 shows every frame at the next refresh. The core
-// passes only finite rates >= 0. Called only while a screen is set up; a
-// new screen starts at 0.
-void setFrameRate(PlatformScreen& screen, double framesPerSecond);
-
-// How many frames may be on their way to the screen when presentFrame
-// returns. 1: presentFrame returns once its frame is on the screen (at the
-// refresh it was due at), so that what a program read before drawing it is
-// seen a refresh later. 2: presentFrame may return while its frame waits
-// behind the one being shown, for programs whose drawing takes most of a
-// refresh. The core passes only 1 or 2. Called only while a screen is set
-// up; a new screen starts at 1.
-void setFrameLatency(PlatformScreen& screen, int frames);
-
-// When the newest frame reached the screen: the refresh's instant, in
-// nanoseconds of the monotonic clock that Java's System.nanoTime() reads
-// (CLOCK_MONOTONIC on Linux, QueryPerformanceCounter on Windows); -1 while
-// no frame's time is known. Called only while a screen is set up.
-std::int64_t lastShownNanos(PlatformScreen& screen);
-
-// How many frames since the screen was set up were shown one refresh or
-// more after the refresh they were due at (the next refresh after they
-// were given, or their turn at the program's rate). Never goes back while
-// the screen is set up. Called only while a screen is set up.
-std::uint64_t lateFrames(PlatformScreen& screen);
 
 // Gives back everything the takeover and full screen took, as far as the
 // platform can (of a screen in a window: the window's own painting, and

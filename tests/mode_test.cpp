@@ -47,13 +47,16 @@ TEST(DisplayStateRecord, ANewScreenStartsWithTheInitialValues) {
   EXPECT_EQ(fresh.lockedPixels, nullptr);
   EXPECT_FALSE(fresh.windowTakenOver);
   EXPECT_FALSE(fresh.flipChainReady);
+  EXPECT_EQ(fresh.schedule.lastShownNanos, -1);
+  EXPECT_EQ(fresh.schedule.latency, 1);
+  EXPECT_EQ(fresh.schedule.framesPerSecond, 0);
   PlatformScreen* const platform = createPlatformScreen();
   ASSERT_NE(platform, nullptr);
   EXPECT_EQ(platform->backBuffer, nullptr);
   EXPECT_EQ(platform->targetWindow, nullptr);
   EXPECT_EQ(platform->previousWindowProc, nullptr);
   EXPECT_FALSE(platform->interrupted);
-  EXPECT_EQ(platform->shown.last, -1);
+  EXPECT_EQ(platform->lastShown, -1);
   destroyPlatformScreen(platform);
 }
 

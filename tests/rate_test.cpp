@@ -190,68 +190,6 @@ INSTANTIATE_TEST_SUITE_P(Cases, UnseenFlip,
                                            Unseen{-1, 1000, 2300, 9000, 3300},
                                            Unseen{0, 0, 2300, 2600, 2600}));
 
-struct Judged {
-  std::int64_t previous, due, shown, period;
-  bool late;
-};
-
-class FrameJudged : public ::testing::TestWithParam<Judged> {};
-
-// Refreshes of 1000 ns: a frame is late when shown a refresh or more after
-// the refresh it was due at, the first after the one in progress when it
-// was due and after the frame before's. `previous`: when the frame before,
-// due half a refresh before, was shown (-1: none).
-TEST_P(FrameJudged, LateOnlyWhenShownARefreshOrMoreAfterItsOwn) {
-  const Judged c = GetParam();
-  ShownFrames frames;
-  if (c.previous >= 0) {
-    noteShown(frames, c.previous - c.period / 2, c.previous, c.period);
-    ASSERT_EQ(frames.late.late, 0u) << "the frame before was on time";
-  }
-  noteShown(frames, c.due, c.shown, c.period);
-  EXPECT_EQ(frames.late.late, c.late ? 1u : 0u);
-  EXPECT_EQ(frames.last, c.shown);
-}
-
-// A run of frames at 1000 ns refreshes, each given `given` into the refresh
-// after the one the frame before was shown at: none is late while each is
-// shown at its refresh, however long the run; each one shown a refresh
-// later is, once.
-TEST(FramesJudged, ARunCountsEachFrameShownARefreshLate) {
-  ShownFrames frames;
-  std::int64_t shown = 5000;
-  noteShown(frames, shown - 400, shown, 1000);
-  for (int frame = 1; frame <= 200; ++frame) {
-    const bool late = frame % 50 == 0;
-    const std::int64_t due = shown + 300;
-    shown += late ? 2000 : 1000;
-    noteShown(frames, due, shown, 1000);
-    ASSERT_EQ(frames.late.late, static_cast<std::uint64_t>(frame / 50)) << frame;
-  }
-}
-
-INSTANTIATE_TEST_SUITE_P(
-    Cases, FrameJudged,
-    ::testing::Values(
-        // Given just after the frame before showed, or early in a refresh.
-        Judged{0, 10, 1000, 1000, false}, Judged{0, 10, 2000, 1000, true},
-        Judged{0, 400, 1000, 1000, false}, Judged{0, 400, 2000, 1000, true},
-        // Given at a refresh's end: within the clocks' jitter of the next
-        // one, it is counted as given in that.
-        Judged{0, 990, 1000, 1000, false}, Judged{0, 990, 2000, 1000, false},
-        Judged{0, 990, 3000, 1000, true},
-        // Due at its turn at the program's rate: a refresh before it.
-        Judged{0, 1000, 2000, 1000, false}, Judged{0, 1000, 3000, 1000, true},
-        Judged{0, 2000, 3000, 1000, false},
-        // Given before the frame before showed (latency 2).
-        Judged{1000, 500, 2000, 1000, false}, Judged{1000, 500, 3000, 1000, true},
-        // The first frame, or one after a pause: a quarter refresh of leeway.
-        Judged{-1, 0, 900, 1000, false}, Judged{-1, 0, 1200, 1000, false},
-        Judged{-1, 0, 1300, 1000, true}, Judged{0, 40000, 40900, 1000, false},
-        Judged{0, 40000, 41300, 1000, true},
-        // An unknown refresh: nothing to count in.
-        Judged{0, 0, 5000, 0, false}));
-
 class FrameLatency : public FrameRate {
  protected:
   // Shows a frame after the program took `refreshes` to draw it, the flip

@@ -132,7 +132,7 @@ TEST_F(WindowPacing, NoTimeIsKnownBeforeAFrameIsShown) {
   const std::vector<double> shown = showFrames(1);
   ASSERT_EQ(shown.size(), 1u);
   EXPECT_EQ(lastShownNanos(), std::llround(shown[0] * 1e9));
-  EXPECT_EQ(platform().frameLatency, 1);
+  EXPECT_EQ(state().schedule.latency, 1);
 }
 
 }  // namespace

@@ -61,9 +61,8 @@ void settleFlip(PlatformScreen& screen, bool wait) {
   if (status != DD_OK) return;
   // Seen done after a blank it was still waiting for: it showed at that one.
   const std::int64_t now = nanosNow();
-  noteFrameShown(
-      screen, screen.flipDue,
-      waited ? now : flipShownAt(screen.shown.last, screen.refreshNanos, screen.flipAsked, now));
+  frameReachedScreen(
+      screen, waited ? now : flipShownAt(screen.lastShown, screen.refreshNanos, screen.flipAsked, now));
 }
 
 bool lockBackBuffer(PlatformScreen& screen, LockedBuffer& locked) {
@@ -104,28 +103,36 @@ bool lockBackBuffer(PlatformScreen& screen, LockedBuffer& locked) {
   return true;
 }
 
-bool presentFrame(PlatformScreen& screen) {
+FrameWay prepareFrame(PlatformScreen& screen) {
   if (screen.standInLent) {
     // Drawn into the stand-in: dropped; neither buffer holds a known frame.
     screen.standInLent = false;
-    return false;
+    return FrameWay{FrameRoute::dropped, false, false, false, screen.refreshNanos};
   }
-  if (screen.windowed) {
-    return presentInWindow(screen);
-  }
-  const std::int64_t given = nanosNow();
+  if (screen.windowed) return prepareInWindow(screen);
   screen.backBuffer->Unlock(screen.surfaceDesc.lpSurface);
+  // A flip waits for the vertical blank, and is reported shown where
+  // DirectDraw tells when it is done.
+  return FrameWay{FrameRoute::byClock, false, true, true, screen.refreshNanos};
+}
+
+bool showFrame(PlatformScreen& screen, std::uint64_t, int) {
+  if (screen.windowed) {
+    showInWindow(screen);
+    return true;
+  }
   // A flip that the lock's wait did not see done: its time stays unknown.
   screen.flipPending = false;
-  screen.flipDue = waitForFrameTurn(screen, given);
   screen.flipAsked = nanosNow();
   if (screen.primarySurface->Flip(nullptr, DDFLIP_WAIT) != DD_OK) return false;
-  // At latency 1 the frame is waited for until it is on the screen; at 2 it
-  // is on its way when presentFrame returns (where DirectDraw already
-  // reports it done, its time is noted now), and the next lock waits for it.
   screen.flipPending = true;
-  settleFlip(screen, screen.frameLatency == 1);
   return true;
+}
+
+void settleFrames(PlatformScreen& screen, bool wait) {
+  // Where DirectDraw already reports a flip done, its time is noted even
+  // without waiting.
+  if (!screen.windowed) settleFlip(screen, wait);
 }
 
 void unlockBackBuffer(PlatformScreen& screen) {

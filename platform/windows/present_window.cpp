@@ -64,29 +64,26 @@ bool canvasFor(PlatformScreen& screen, DWORD width, DWORD height) {
   return true;
 }
 
-// Stretches the picture into the canvas, waits for the frame's turn at the
-// program's rate and for the vertical blank, and copies the canvas onto the
-// client area whose top-left is at `origin` on the desktop; the first
-// failing blit's result, or DD_OK. The frame was given at `given`.
-//
-// The copy follows the blank at once, so the frame is on the screen from
-// that blank, whatever the frame latency: a blit cannot be left waiting
-// for a refresh as a flip can.
-HRESULT drawInClientArea(PlatformScreen& screen, LPDIRECTDRAWSURFACE picture, const POINT& origin,
-                         std::int64_t given) {
-  if (screen.canvasTarget.right > screen.canvasTarget.left) {
-    const HRESULT drawn = screen.canvas->Blt(&screen.canvasTarget, picture, &screen.canvasSource,
-                                             DDBLT_WAIT, nullptr);
-    if (drawn != DD_OK) return drawn;
-  }
-  const std::int64_t due = waitForFrameTurn(screen, given);
+// Stretches the picture into the canvas; the blit's result.
+HRESULT stretchIntoCanvas(PlatformScreen& screen, LPDIRECTDRAWSURFACE picture) {
+  if (screen.canvasTarget.right <= screen.canvasTarget.left) return DD_OK;
+  return screen.canvas->Blt(&screen.canvasTarget, picture, &screen.canvasSource, DDBLT_WAIT,
+                            nullptr);
+}
+
+// Waits for the vertical blank and copies the canvas onto the client area;
+// the blit's result. The copy follows the blank at once, so the frame is on
+// the screen from that blank, whatever the frame latency: a blit cannot be
+// left waiting for a refresh as a flip can.
+HRESULT copyAtBlank(PlatformScreen& screen) {
   if (!screen.interrupted) screen.directDraw->WaitForVerticalBlank(DDWAITVB_BLOCKBEGIN, nullptr);
   const std::int64_t blank = nanosNow();
+  const POINT& origin = screen.clientOrigin;
   RECT whole{0, 0, static_cast<LONG>(screen.canvasWidth), static_cast<LONG>(screen.canvasHeight)};
   RECT onDesktop{origin.x, origin.y, origin.x + whole.right, origin.y + whole.bottom};
   const HRESULT shown =
       screen.primarySurface->Blt(&onDesktop, screen.canvas, &whole, DDBLT_WAIT, nullptr);
-  if (shown == DD_OK) noteFrameShown(screen, due, blank);
+  if (shown == DD_OK) frameReachedScreen(screen, blank);
   return shown;
 }
 
@@ -166,11 +163,11 @@ bool restoreAfterBlt(PlatformScreen& screen, LPDIRECTDRAWSURFACE picture) {
 
 }  // namespace
 
-bool presentInWindow(PlatformScreen& screen) {
-  const std::int64_t given = nanosNow();
+FrameWay prepareInWindow(PlatformScreen& screen) {
   const LPDIRECTDRAWSURFACE picture = screen.pictures[screen.nextPicture];
   picture->Unlock(screen.surfaceDesc.lpSurface);
   screen.nextPicture ^= 1;
+  FrameWay way{FrameRoute::dropped, true, true, true, screen.refreshNanos};
 
   // A hidden, minimised or destroyed window shows nothing: the frame is
   // dropped at its turn.
@@ -179,8 +176,8 @@ bool presentInWindow(PlatformScreen& screen) {
   POINT origin{0, 0};
   if (!IsWindowVisible(window) || IsIconic(window) || !GetClientRect(window, &client) ||
       client.right <= 0 || client.bottom <= 0 || !ClientToScreen(window, &origin)) {
-    waitForUnshownFrameTurn(screen);
-    return true;
+    way.route = FrameRoute::unshown;
+    return way;
   }
   const auto width = static_cast<DWORD>(client.right);
   const auto height = static_cast<DWORD>(client.bottom);
@@ -189,11 +186,28 @@ bool presentInWindow(PlatformScreen& screen) {
   if ((screen.primarySurface == nullptr && !remakeDesktopSurface(screen)) ||
       !canvasFor(screen, width, height)) {
     if (!screen.interrupted) Sleep(lostSurfacePauseMs);
-    return true;
+    return way;
   }
-  if (drawInClientArea(screen, picture, origin, given) == DDERR_SURFACELOST &&
-      restoreAfterBlt(screen, picture) && canvasFor(screen, width, height)) {
-    drawInClientArea(screen, picture, origin, given);
+  HRESULT drawn = stretchIntoCanvas(screen, picture);
+  if (drawn == DDERR_SURFACELOST && restoreAfterBlt(screen, picture) &&
+      canvasFor(screen, width, height)) {
+    drawn = stretchIntoCanvas(screen, picture);
   }
-  return true;
+  if (drawn != DD_OK) return way;
+  screen.clientOrigin = origin;
+  screen.clientWidth = width;
+  screen.clientHeight = height;
+  way.route = FrameRoute::byClock;
+  return way;
+}
+
+void showInWindow(PlatformScreen& screen) {
+  if (copyAtBlank(screen) != DDERR_SURFACELOST) return;
+  // The picture shown is the front one now.
+  const LPDIRECTDRAWSURFACE picture = screen.pictures[screen.nextPicture ^ 1];
+  if (restoreAfterBlt(screen, picture) &&
+      canvasFor(screen, screen.clientWidth, screen.clientHeight) &&
+      stretchIntoCanvas(screen, picture) == DD_OK) {
+    copyAtBlank(screen);
+  }
 }

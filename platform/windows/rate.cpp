@@ -1,6 +1,5 @@
-// The display's refresh rate, frames at a rate of the program's choosing by
-// the clock between vertical blanks, frame latency, and when frames reached
-// the screen.
+// The display's refresh rate, the clock and the pauses between frames, and
+// what was learnt of when frames reached the screen.
 #include <algorithm>
 #include <cmath>
 
@@ -72,47 +71,32 @@ double refreshRate(PlatformScreen& screen) {
   return rate;
 }
 
-void setFrameRate(PlatformScreen& screen, double framesPerSecond) {
-  setClockPacing(screen.pacing, framesPerSecond, refreshRate(screen));
+std::int64_t clockNanos() { return nanosNow(); }
+
+void pauseNanos(PlatformScreen& screen, std::int64_t nanos) {
+  if (nanos > 0 && !screen.interrupted) sleepFor(screen, static_cast<double>(nanos) / 1e9);
 }
 
-std::int64_t waitForFrameTurn(PlatformScreen& screen, std::int64_t given) {
-  ClockPacing& pacing = screen.pacing;
-  if (pacing.framesPerSecond <= 0 || screen.interrupted) return given;
-  const std::int64_t now = nanosNow();
-  const double wait = secondsToNextFrame(pacing, static_cast<double>(now) / 1e9);
-  // The flip or the vertical blank waits for the refresh itself: wake half
-  // a refresh early, so that a clock running a little apart from the
-  // display's still lands on the refresh the frame is due at.
-  const double refresh = pacing.refreshHz > 0 ? 1 / pacing.refreshHz : 0;
-  if (wait <= 0) return given;
-  if (wait > refresh / 2) sleepFor(screen, wait - refresh / 2);
-  return now + std::llround((wait - refresh) * 1e9);
-}
+std::uint64_t refreshInProgress(PlatformScreen&) { return 0; }
 
-void waitForUnshownFrameTurn(PlatformScreen& screen) {
-  if (screen.interrupted) return;
-  const double hz = screen.refreshNanos > 0 ? 1e9 / static_cast<double>(screen.refreshNanos) : 60;
-  const double rate = screen.pacing.framesPerSecond > 0 ? screen.pacing.framesPerSecond : hz;
-  if (screen.unshown.framesPerSecond != rate) setClockPacing(screen.unshown, rate, 0);
-  const double wait = secondsToNextFrame(screen.unshown, static_cast<double>(nanosNow()) / 1e9);
-  if (wait > 0) sleepFor(screen, wait);
-  frameShown(screen.unshown, static_cast<double>(nanosNow()) / 1e9);
-}
-
-void noteFrameShown(PlatformScreen& screen, std::int64_t due, std::int64_t shown) {
-  noteShown(screen.shown, due, shown, screen.refreshNanos);
-  ClockPacing& pacing = screen.pacing;
-  if (pacing.framesPerSecond > 0 && !pacing.running) {
-    frameShown(pacing, static_cast<double>(shown) / 1e9);
+void frameReachedScreen(PlatformScreen& screen, std::int64_t at) {
+  screen.lastShown = at;
+  FrameNews& news = screen.news;
+  if (news.count == FrameNews::capacity) {
+    for (int i = 1; i < news.count; ++i) news.items[i - 1] = news.items[i];
+    --news.count;
   }
+  news.items[news.count++] = FrameNews::Item{FrameNews::Kind::shown, 0, at};
+}
+
+void takeFrameNews(PlatformScreen& screen, FrameNews& news) {
+  news = screen.news;
+  screen.news.count = 0;
 }
 
 void endFramePacing(PlatformScreen& screen) {
   if (screen.frameTimer != nullptr) CloseHandle(screen.frameTimer);
   screen.frameTimer = nullptr;
-  screen.pacing = ClockPacing{};
-  screen.unshown = ClockPacing{};
 }
 
 std::int64_t flipShownAt(std::int64_t previous, std::int64_t period, std::int64_t asked,
@@ -123,45 +107,4 @@ std::int64_t flipShownAt(std::int64_t previous, std::int64_t period, std::int64_
     refresh = previous + ((asked - previous) / period + 1) * period;
   }
   return std::min(refresh, found);
-}
-
-void noteShown(ShownFrames& frames, std::int64_t due, std::int64_t shown, std::int64_t period) {
-  constexpr std::int64_t recentRefreshes = 32;
-  // A new grid's number: refreshes before it, back to the frame's due
-  // instant, stay above 0 (LateFrames' "unknown").
-  constexpr std::uint64_t newGrid = std::uint64_t{1} << 32;
-  frames.last = shown;
-  if (period <= 0) {
-    frames.gridAt = -1;
-    return;
-  }
-  if (frames.gridAt < 0 || due - frames.gridAt >= recentRefreshes * period) {
-    forgetFramesOnTheirWay(frames.late);
-    frames.gridAt = shown + period / 4;
-    frames.gridRefresh = newGrid;
-  }
-  // The refresh at an instant: the grid's refreshes since, to the nearest,
-  // as refreshAt counts them (the clocks' jitter around a refresh errs
-  // towards the later one); before the grid's too.
-  const auto refreshOf = [&](std::int64_t at) {
-    const double since = static_cast<double>(at - frames.gridAt) / static_cast<double>(period);
-    return frames.gridRefresh + static_cast<std::uint64_t>(std::llround(since));
-  };
-  frameGiven(frames.late, 0, refreshOf(due));
-  const std::uint64_t shownRefresh = refreshOf(shown);
-  frameShownAt(frames.late, shownRefresh);
-  frames.gridAt = shown;
-  frames.gridRefresh = shownRefresh;
-}
-
-void setFrameLatency(PlatformScreen& screen, int frames) { screen.frameLatency = frames; }
-
-std::int64_t lastShownNanos(PlatformScreen& screen) {
-  settleFlip(screen, false);
-  return screen.shown.last;
-}
-
-std::uint64_t lateFrames(PlatformScreen& screen) {
-  settleFlip(screen, false);
-  return screen.shown.late.late;
 }

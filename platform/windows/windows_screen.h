@@ -8,19 +8,7 @@
 #include <atomic>
 #include <cstdint>
 
-#include "frame/pacing.h"
 #include "platform.h"
-
-// The frames shown so far: when the newest one reached the screen, in
-// nanoseconds of QueryPerformanceCounter (-1: none yet), and the late ones,
-// counted on the grid of refreshes through `gridAt` (the instant of the
-// refresh numbered `gridRefresh`; -1: no grid).
-struct ShownFrames {
-  std::int64_t last = -1;
-  LateFrames late{};
-  std::int64_t gridAt = -1;
-  std::uint64_t gridRefresh = 0;
-};
 
 // What the Windows platform holds of a screen between calls: the
 // DirectDraw objects of the flip chain, the surface description that
@@ -74,21 +62,24 @@ struct ScreenSetUp {
   DWORD canvasHeight = 0;
   RECT canvasTarget{};
   RECT canvasSource{};
-  // Frames at the program's rate: the schedule, and the timer that waits
-  // for a frame's turn (null until a rate is set, or where none can be made).
-  ClockPacing pacing{};
-  ClockPacing unshown{};
+  // The timer that waits for a frame's turn (null until a turn is waited
+  // for, or where none can be made).
   HANDLE frameTimer = nullptr;
-  // Frame latency (1 or 2), the frames' times on the screen, and the
-  // length of a refresh in nanoseconds as last asked of DirectDraw (0: unknown).
-  int frameLatency = 1;
-  ShownFrames shown{};
+  // The length of a refresh in nanoseconds as last asked of DirectDraw (0:
+  // unknown), and when the newest frame was shown (-1: none yet).
   std::int64_t refreshNanos = 0;
-  // A full-screen flip on its way: when its frame was due, and the instant
-  // just before Flip was asked for it.
+  std::int64_t lastShown = -1;
+  // What was learnt of the frames' way since the core last took it.
+  FrameNews news{};
+  // A full-screen flip on its way, and the instant just before Flip was
+  // asked for it.
   bool flipPending = false;
-  std::int64_t flipDue = 0;
   std::int64_t flipAsked = 0;
+  // A screen in a window: the client area the prepared frame goes to, on
+  // the desktop.
+  POINT clientOrigin{};
+  DWORD clientWidth = 0;
+  DWORD clientHeight = 0;
   // What a lock hands out while the waits are interrupted and the surface
   // is lost (made then), and whether it did: the frame is then dropped.
   std::uint8_t* standIn = nullptr;
@@ -116,11 +107,13 @@ bool displayHeldElsewhere(HRESULT restoreResult);
 // hidden one. Its title is copied to `foundTitle` (512 bytes); null if none.
 HWND findTopLevelWindow(const char* title, char* foundTitle);
 
-// Gives the locked picture back and shows it in the window, scaled into
-// its client area with black bars around it, after waiting for the
-// vertical blank; drops it at once when the window is hidden, minimised or
-// gone. The next lock hands out the other picture surface.
-bool presentInWindow(PlatformScreen& screen);
+// Gives the locked picture back and scales it into the canvas of the
+// window's client area; the frame is unshown when the window is hidden,
+// minimised or gone. The next lock hands out the other picture surface.
+FrameWay prepareInWindow(PlatformScreen& screen);
+// Copies the canvas onto the client area right after the vertical blank:
+// the frame is on the screen from that blank.
+void showInWindow(PlatformScreen& screen);
 
 // Installed on the taken-over window: swallows WM_PAINT, passes every
 // other message on to the window's previous procedure. Left on a window
@@ -133,23 +126,9 @@ LRESULT CALLBACK screenWindowProc(HWND window, UINT message, WPARAM wParam, LPAR
 // procedure was installed over it.
 bool unsubclass(HWND window, WNDPROC previous);
 
-// Waits, without spinning, until the next frame's turn at the rate the
-// program set (at once when none is set). Called before a frame is shown,
-// with the instant `given` it was given at; returns the instant from which
-// it is due to be shown: `given`, or where its turn is still to come, a
-// refresh before the refresh of its turn. The wait ends half a refresh
-// before that refresh, or at once when the screen's waits are interrupted.
-std::int64_t waitForFrameTurn(PlatformScreen& screen, std::int64_t given);
-// Waits, without spinning, until the turn of a frame that will not be shown
-// (its window hidden, minimised or gone): at the program's rate, else at
-// the refresh rate last asked for, else at 60 a second; so that a loop
-// keeps its pace and costs next to nothing while its window is away.
-void waitForUnshownFrameTurn(PlatformScreen& screen);
-// The frame due from `due` reached the screen at `shown`: it becomes the
-// newest one, is counted when late, and the first one at a new rate sets
-// the schedule's phase.
-void noteFrameShown(PlatformScreen& screen, std::int64_t due, std::int64_t shown);
-// Closes what pacing frames made.
+// A frame reached the screen at `at`: the newest one.
+void frameReachedScreen(PlatformScreen& screen, std::int64_t at);
+// Closes what waiting for frames' turns made.
 void endFramePacing(PlatformScreen& screen);
 // Notes the time of the full-screen flip on its way, if DirectDraw reports
 // it done; with `wait`, first waits for the vertical blanks until it is.
@@ -169,16 +148,3 @@ std::int64_t countToNanos(std::int64_t count, std::int64_t frequency);
 // where the refresh is unknown (`period` 0).
 std::int64_t flipShownAt(std::int64_t previous, std::int64_t period, std::int64_t asked,
                          std::int64_t found);
-
-// Notes a frame shown at `shown` (the instant of a refresh) that was due
-// from `due`, on a display refreshing every `period` nanoseconds (0:
-// unknown, when no frame is counted late), by the rule of LateFrames
-// (frame/pacing.h): the frame is due at the first refresh after the one in
-// progress at `due`, and after the one the frame before was due at; late
-// when shown a refresh or more after that. An instant's refresh is the
-// nearest on the grid through the frame before's time on the screen, when
-// that was within the last 32 refreshes. Otherwise (the first frame, after
-// a pause) the grid is put a quarter refresh after `shown`, by which a frame
-// seen a little after its refresh may be off: such a frame is late when
-// shown more than a refresh and a quarter after `due`.
-void noteShown(ShownFrames& frames, std::int64_t due, std::int64_t shown, std::int64_t period);

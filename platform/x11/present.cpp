@@ -150,8 +150,7 @@ void handlePendingEvents(PlatformScreen& screen) {
 template <typename Done>
 void waitUntil(PlatformScreen& screen, Done done) {
   Display* display = screen.connection.display;
-  const int lostMs =
-      screen.chain.present ? lostPresentMs + longestFrameWaitMs(screen.refreshes) : lostPutMs;
+  const int lostMs = screen.chain.present ? lostPresentMs + screen.chain.patienceMs : lostPutMs;
   int quietMs = 0;
   for (;;) {
     noticeRefusals(screen);
@@ -183,12 +182,12 @@ bool nothingInFlight(const Chain& chain) {
   return true;
 }
 
-// Shows the back buffer at the display's next refresh. A flip waits for the
-// one before it to reach the screen: one frame a refresh, each shown whole
-// at a refresh; at a latency of one frame it also waits for itself. The
-// server presents the picture itself, or, where it scales it, is told to
-// say when the refresh has come, and the scaled composite follows at once.
-void showAtNextRefresh(PlatformScreen& screen, Picture& shown) {
+// Shows the back buffer at refresh `target` (0: the next one). A flip waits
+// for the one before it to reach the screen: one frame a refresh, each
+// shown whole at a refresh. The server presents the picture itself, or,
+// where it scales it, is told to say when the refresh has come, and the
+// scaled composite follows at once.
+void showAtRefresh(PlatformScreen& screen, Picture& shown, std::uint64_t target) {
   Display* display = screen.connection.display;
   Chain& chain = screen.chain;
   const Window child = screen.output.child;
@@ -197,12 +196,9 @@ void showAtNextRefresh(PlatformScreen& screen, Picture& shown) {
   waitUntil(screen, nothingPending);
   // Interrupted while waiting: the frame is dropped.
   if (interrupted(screen.waits)) return;
-  // After the wait: the previous frame's refresh is known by now.
-  const std::uint64_t target = nextPresentTarget(screen.refreshes);  // 0: the next refresh
-  framePresented(screen.refreshes, target);
   ++chain.presentsPending;
   if (chain.serverScales && !shownDirectly(chain)) {
-    // Without a rate of the program's, the refresh after the newest one
+    // Without a turn of the program's, the refresh after the newest one
     // seen: a frame that comes late for it is shown at once rather than a
     // refresh later.
     std::uint64_t refresh = target;
@@ -220,9 +216,6 @@ void showAtNextRefresh(PlatformScreen& screen, Picture& shown) {
                     chain.fit.top, None, None, None, PresentOptionNone, target, 0, 0, nullptr, 0);
   }
   XFlush(display);
-  // With a latency of one frame, the frame is on the screen before the
-  // program draws the next.
-  if (screen.refreshes.latency == 1) waitUntil(screen, nothingPending);
 }
 
 // Asks the server for the refresh counter now and `span` refreshes later
@@ -290,8 +283,6 @@ void refit(PlatformScreen& screen) {
       monitor.width != monitorBefore.width || monitor.height != monitorBefore.height) {
     // The refresh rate is measured and frames paced for the new monitor.
     forgetRefreshes(screen.refreshes);
-    const double framesPerSecond = screen.refreshes.framesPerSecond;
-    if (framesPerSecond > 0) paceFrames(screen.refreshes, framesPerSecond, displayRate(screen));
   }
   chain.hidden = !childViewable(screen);
   const bool resized = fit.width != chain.fit.width || fit.height != chain.fit.height;
@@ -311,18 +302,15 @@ void refit(PlatformScreen& screen) {
   if (moved) XClearWindow(display, output.child);
 }
 
-// Nowhere to show the frame, or no time to wait for it: dropped at once,
-// and the frame is the front one.
-bool dropFrame(Chain& chain) {
-  chain.back = 1 - chain.back;
-  return true;
-}
-
-// Nowhere to show the frame: dropped at its turn, so that a program's loop
-// keeps its pace (and costs next to nothing) while its window is hidden.
-bool dropUnshownFrame(PlatformScreen& screen) {
-  waitForUnshownFrameTurn(screen.refreshes, screen.waits);
-  return dropFrame(screen.chain);
+// The frame is not shown: its buffer is the front one all the same, so the
+// buffers take turns as when it is.
+FrameWay dropFrame(PlatformScreen& screen, FrameRoute route) {
+  screen.chain.back = 1 - screen.chain.back;
+  FrameWay way{};
+  way.route = route;
+  way.swapped = true;
+  way.refreshNanos = refreshNanos(screen.refreshes);
+  return way;
 }
 
 }  // namespace
@@ -363,15 +351,15 @@ bool lockBackBuffer(PlatformScreen& screen, LockedBuffer& locked) {
   return true;
 }
 
-bool presentFrame(PlatformScreen& screen) {
+FrameWay prepareFrame(PlatformScreen& screen) {
   using namespace x11;
   Chain& chain = screen.chain;
   // The screen is closing: nothing more is waited for.
-  if (interrupted(screen.waits)) return dropFrame(chain);
+  if (interrupted(screen.waits)) return dropFrame(screen, FrameRoute::dropped);
   // The window's events since the last frame (a size change, an exposure, a
   // completed present) are handled once a frame, before it is shown.
   handlePendingEvents(screen);
-  if (chain.windowGone) return dropUnshownFrame(screen);
+  if (chain.windowGone) return dropFrame(screen, FrameRoute::unshown);
   if (chain.hidden && !chain.refit) {
     // Shown again once it is viewable: looked at once a frame, as the
     // window manager may map its frame after the window.
@@ -381,7 +369,7 @@ bool presentFrame(PlatformScreen& screen) {
   Buffer& buffer = chain.buffers[chain.back];
   x11::Picture& shown = shownPicture(chain, buffer);
   if (chain.hidden || shown.image == nullptr || chain.fit.width == 0 || chain.fit.height == 0) {
-    return dropUnshownFrame(screen);
+    return dropFrame(screen, FrameRoute::unshown);
   }
   if (!shownDirectly(chain) && !chain.serverScales) {
     // Putting bands of the scaled picture as they are scaled was measured
@@ -389,14 +377,37 @@ bool presentFrame(PlatformScreen& screen) {
     waitUntil(screen, [&shown] { return shown.inFlight == 0; });
     scaleBuffer(screen, buffer);
   }
+  FrameWay way{};
+  // Presents complete at a refresh the server counts and reports; puts
+  // show at once.
+  way.route = chain.present ? FrameRoute::byRefresh : FrameRoute::byClock;
+  way.shownReported = chain.present;
+  way.refreshNanos = refreshNanos(screen.refreshes);
+  return way;
+}
+
+bool showFrame(PlatformScreen& screen, std::uint64_t target, int patienceMs) {
+  using namespace x11;
+  Chain& chain = screen.chain;
+  chain.patienceMs = patienceMs;
+  x11::Picture& shown = shownPicture(chain, chain.buffers[chain.back]);
   if (chain.present) {
-    showAtNextRefresh(screen, shown);
+    showAtRefresh(screen, shown, target);
   } else {
-    waitForFrameTurn(screen.refreshes, screen.waits);
     put(screen, shown);
   }
   chain.back = 1 - chain.back;
   return true;
+}
+
+void settleFrames(PlatformScreen& screen, bool wait) {
+  using namespace x11;
+  Chain& chain = screen.chain;
+  if (wait) {
+    waitUntil(screen, [&chain] { return chain.presentsPending == 0; });
+  } else {
+    handlePendingEvents(screen);
+  }
 }
 
 // Nothing was drawn that the server could see: the buffer stays the back one.

@@ -5,6 +5,8 @@
 #include <cmath>
 #include <ctime>
 
+#include "frame/pacing.h"
+
 namespace x11 {
 
 namespace {
@@ -54,68 +56,50 @@ double measuredRate(const Refreshes& r) {
          static_cast<double>(newest.ust - oldest.ust);
 }
 
+namespace {
+
+// Keeps the newest items when more came than the core took.
+void addNews(Refreshes& r, FrameNews::Kind kind, std::uint64_t refresh, std::int64_t nanos) {
+  FrameNews& news = r.news;
+  if (news.count == FrameNews::capacity) {
+    for (int i = 1; i < news.count; ++i) news.items[i - 1] = news.items[i];
+    --news.count;
+  }
+  news.items[news.count++] = FrameNews::Item{kind, refresh, nanos};
+}
+
+}  // namespace
+
 void noteCompletion(Refreshes& r, std::uint64_t ust, std::uint64_t msc, bool shown) {
   r.newest = (r.newest + 1) % sampleCount;
   r.samples[r.newest] = Refreshes::Sample{ust, msc};
   if (r.stored < sampleCount) ++r.stored;
+  // The server's clock is CLOCK_MONOTONIC, in microseconds. A count of 0
+  // would read as "not counted": the refresh after it stands in.
   if (shown) {
-    r.lastShownMsc = msc;
-    r.shownKnown = true;
-    noteShownRefresh(r.byRefresh, msc);
-    // The server's clock is CLOCK_MONOTONIC, in microseconds.
-    r.lastShownNanos = static_cast<std::int64_t>(ust) * 1000;
-    frameShownAt(r.late, msc);
+    addNews(r, FrameNews::Kind::shown, msc == 0 ? 1 : msc, static_cast<std::int64_t>(ust) * 1000);
   }
 }
 
-void framePresented(Refreshes& r, std::uint64_t target) {
-  std::uint64_t current = 0;
+std::uint64_t refreshNow(const Refreshes& r) {
   const double hz = measuredRate(r);
-  if (r.stored > 0 && hz > 0) {
-    const Refreshes::Sample& newest = r.samples[r.newest];
-    current =
-        refreshAt(newest.msc, static_cast<double>(newest.ust), monotonicSeconds() * 1e6, 1e6 / hz);
-  }
-  frameGiven(r.late, target, current);
+  if (r.stored == 0 || hz <= 0) return 0;
+  const Refreshes::Sample& newest = r.samples[r.newest];
+  return refreshAt(newest.msc, static_cast<double>(newest.ust), monotonicSeconds() * 1e6,
+                   1e6 / hz);
 }
 
-void framesLost(Refreshes& r) { forgetFramesOnTheirWay(r.late); }
+void framesLost(Refreshes& r) { addNews(r, FrameNews::Kind::lost, 0, -1); }
 
 void forgetRefreshes(Refreshes& r) {
   r.stored = 0;
   r.newest = -1;
-  r.shownKnown = false;
+  addNews(r, FrameNews::Kind::displayChanged, 0, -1);
 }
 
-void paceFrames(Refreshes& r, double framesPerSecond, double hz) {
-  r.framesPerSecond = framesPerSecond;
-  setFramePacing(r.byRefresh, framesPerSecond, hz);
-  setClockPacing(r.byClock, framesPerSecond, hz);
-}
-
-std::uint64_t nextPresentTarget(Refreshes& r) {
-  if (r.byRefresh.refreshesPerFrame <= 1 || !r.shownKnown) return 0;
-  return dueRefresh(r.byRefresh, r.lastShownMsc + 1);
-}
-
-void waitForFrameTurn(Refreshes& r, const Waits& waits) {
-  const double wait = secondsToNextFrame(r.byClock, monotonicSeconds());
-  if (wait > 0) pauseSeconds(waits, wait);
-  frameShown(r.byClock, monotonicSeconds());
-}
-
-void waitForUnshownFrameTurn(Refreshes& r, const Waits& waits) {
+std::int64_t refreshNanos(const Refreshes& r) {
   const double hz = measuredRate(r);
-  const double rate = r.framesPerSecond > 0 ? r.framesPerSecond : (hz > 0 ? hz : 60);
-  if (r.unshown.framesPerSecond != rate) setClockPacing(r.unshown, rate, 0);
-  const double wait = secondsToNextFrame(r.unshown, monotonicSeconds());
-  if (wait > 0) pauseSeconds(waits, wait);
-  frameShown(r.unshown, monotonicSeconds());
-}
-
-int longestFrameWaitMs(const Refreshes& r) {
-  const double perFrame = r.framesPerSecond > 0 ? 1000 / r.framesPerSecond : 0;
-  return static_cast<int>(std::ceil(perFrame));
+  return hz > 0 ? std::llround(1e9 / hz) : 0;
 }
 
 bool latestRefresh(const Refreshes& r, std::uint64_t& msc) {

@@ -1,15 +1,14 @@
-// The display's refreshes as a screen sees them, and frames at a rate of
-// the program's choosing: by the target refresh of each present where
-// frames are presented, else by a clock.
+// The display's refreshes as a screen sees them: the completions of its
+// presents and refresh notifications, which tell the refresh rate and when
+// each frame reached the screen.
 #pragma once
 
 #include <X11/Xlib.h>
 
 #include <cstdint>
 
-#include "frame/pacing.h"
 #include "logic.h"
-#include "waits.h"
+#include "platform.h"
 
 namespace x11 {
 
@@ -29,56 +28,28 @@ struct Refreshes {
   Sample samples[sampleCount]{};
   int stored = 0;
   int newest = -1;
-  // The refresh the last frame was shown at.
-  std::uint64_t lastShownMsc = 0;
-  bool shownKnown = false;
-  double framesPerSecond = 0;
-  FramePacing byRefresh;
-  ClockPacing byClock;
-  // Frames with nowhere to be shown (the window hidden, being reparented by
-  // a window manager that starts, or gone) are dropped at the pace frames
-  // would be shown at, not at once.
-  ClockPacing unshown;
-  // Frames that may be on their way when a present returns: 1 or 2.
-  int latency = 1;
-  // When the newest frame was shown, in nanoseconds of CLOCK_MONOTONIC.
-  std::int64_t lastShownNanos = -1;
-  LateFrames late;
+  // What was learnt of the frames' way since the core last took it.
+  FrameNews news{};
 };
 
 // A present or refresh notification completed at refresh `msc`, at `ust`
 // microseconds of the server's clock. `shown` when it was a frame's.
 void noteCompletion(Refreshes& refreshes, std::uint64_t ust, std::uint64_t msc, bool shown);
 
-// A frame is presented for refresh `target` (0: the next one): it is due
-// there, and late if shown after it.
-void framePresented(Refreshes& refreshes, std::uint64_t target);
-
 // No frame on its way will be reported shown.
 void framesLost(Refreshes& refreshes);
 
-// The refreshes seen so far no longer tell the rate (the window went to
-// another monitor, the chain was made anew).
+// The refreshes seen so far no longer tell the rate or the count (the
+// window went to another monitor, the chain was made anew).
 void forgetRefreshes(Refreshes& refreshes);
 
-// Paces frames at `framesPerSecond` (0: every refresh) on a display of
-// `hz` (0: not known).
-void paceFrames(Refreshes& refreshes, double framesPerSecond, double hz);
+// The refresh in progress now, estimated from the newest completion and the
+// measured rate; 0 when they are not known.
+std::uint64_t refreshNow(const Refreshes& refreshes);
 
-// The refresh to present the next frame at; 0 for the next one.
-std::uint64_t nextPresentTarget(Refreshes& refreshes);
-
-// Where frames are not presented: waits, sleeping, until the next frame's
-// turn by the clock (at once once the waits are interrupted).
-void waitForFrameTurn(Refreshes& refreshes, const Waits& waits);
-
-// Waits, sleeping, until the turn of a frame that will not be shown: at the
-// program's rate, else at the measured refresh rate, else at 60 a second
-// (at once once the waits are interrupted).
-void waitForUnshownFrameTurn(Refreshes& refreshes, const Waits& waits);
-
-// The longest a paced present may wait for its refresh, in milliseconds.
-int longestFrameWaitMs(const Refreshes& refreshes);
+// The length of a refresh by the measured rate, in nanoseconds; 0 when it
+// is not known.
+std::int64_t refreshNanos(const Refreshes& refreshes);
 
 // The refresh of the newest completion; false when none is kept.
 bool latestRefresh(const Refreshes& refreshes, std::uint64_t& msc);

@@ -75,6 +75,9 @@ struct Chain {
   // not come.
   int presentsPending = 0;
   int notifiesPending = 0;
+  // How long the newest frame may wait for its turn beyond the display's
+  // refreshes before a present is taken for lost, in milliseconds.
+  int patienceMs = 0;
   // The serial of the refresh notification the last composite waited for.
   std::uint32_t compositeSerial = 0;
   // The connection's count of refused puts and presents as last seen.

@@ -1,42 +1,7 @@
-// The core's side of the flip chain: locking, presenting and clearing
-// through the platform, and the bookkeeping of what each buffer holds.
+// Giving a buffer back unshown, and clearing the buffers of a new chain.
 #include <cstring>
 
 #include "Corvane.h"
-
-namespace {
-
-void forgetDrawnAreas(DisplayState& state) {
-  for (DrawnArea& area : state.drawnArea) {
-    area.known = false;
-  }
-}
-
-}  // namespace
-
-void lockFrameBuffer(DisplayState& state) {
-  LockedBuffer locked{};
-  if (!lockBackBuffer(*state.platform, locked)) {
-    fatalError(state, 565, "Couldn't lock surface");
-  }
-  if (locked.contentLost) {
-    forgetDrawnAreas(state);
-  }
-  state.lockedPixels = locked.pixels;
-  state.lockedPitch = locked.pitch;
-  state.lockedWidth = locked.width;
-  state.lockedHeight = locked.height;
-}
-
-void presentLockedFrame(DisplayState& state) {
-  if (presentFrame(*state.platform)) {
-    state.backBufferIndex ^= 1;
-  } else {
-    // Whether the buffers were swapped is unknown: so is what each holds.
-    forgetDrawnAreas(state);
-  }
-  state.lockedPixels = nullptr;
-}
 
 void abandonLockedFrame(DisplayState& state) {
   unlockBackBuffer(*state.platform);

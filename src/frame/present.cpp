@@ -1,0 +1,106 @@
+// The steps every frame takes to the screen, whatever the platform: the
+// buffer given back and the frame made ready (the platform follows its
+// window and scales where it scales itself), the frame's turn by the
+// program's rate, shown at a refresh the display counts or by the clock,
+// waited for until it is on the screen at a latency of one frame, and what
+// the platform learnt of the frames' way fed to the schedule.
+#include "Corvane.h"
+
+namespace {
+
+void forgetDrawnAreas(DisplayState& state) {
+  for (DrawnArea& area : state.drawnArea) {
+    area.known = false;
+  }
+}
+
+void absorbFrameNews(DisplayState& state) {
+  FrameNews news{};
+  takeFrameNews(*state.platform, news);
+  FrameSchedule& schedule = state.schedule;
+  for (int i = 0; i < news.count; ++i) {
+    const FrameNews::Item& item = news.items[i];
+    switch (item.kind) {
+      case FrameNews::Kind::shown:
+        if (item.refresh != 0) {
+          frameShownAtRefresh(schedule, item.refresh, item.nanos);
+        } else {
+          frameShownAtInstant(schedule, item.nanos);
+        }
+        break;
+      case FrameNews::Kind::lost:
+        forgetFramesOnTheirWay(schedule.late);
+        break;
+      case FrameNews::Kind::displayChanged:
+        // Frames are paced for the new display's refreshes.
+        forgetShownRefresh(schedule);
+        if (schedule.framesPerSecond > 0) {
+          setScheduleRate(schedule, schedule.framesPerSecond, refreshRate(*state.platform));
+        }
+        break;
+    }
+  }
+}
+
+}  // namespace
+
+void learnFrameNews(DisplayState& state, bool wait) {
+  settleFrames(*state.platform, wait);
+  absorbFrameNews(state);
+}
+
+void lockFrameBuffer(DisplayState& state) {
+  // The frame before is off its way first: a buffer it may still be read
+  // from is never handed out, and its refresh is known before the next
+  // frame is given a turn.
+  learnFrameNews(state, true);
+  LockedBuffer locked{};
+  if (!lockBackBuffer(*state.platform, locked)) {
+    fatalError(state, 565, "Couldn't lock surface");
+  }
+  if (locked.contentLost) {
+    forgetDrawnAreas(state);
+  }
+  state.lockedPixels = locked.pixels;
+  state.lockedPitch = locked.pitch;
+  state.lockedWidth = locked.width;
+  state.lockedHeight = locked.height;
+}
+
+void presentLockedFrame(DisplayState& state) {
+  PlatformScreen& screen = *state.platform;
+  FrameSchedule& schedule = state.schedule;
+  const std::int64_t given = clockNanos();
+  const FrameWay way = prepareFrame(screen);
+  state.lockedPixels = nullptr;
+  schedule.refreshNanos = way.refreshNanos;
+  absorbFrameNews(state);
+  bool swapped = way.swapped;
+  switch (way.route) {
+    case FrameRoute::dropped:
+      break;
+    case FrameRoute::unshown:
+      pauseNanos(screen, unshownTurnIn(schedule, clockNanos(), way.refreshNanos));
+      unshownFrameDropped(schedule, clockNanos());
+      break;
+    case FrameRoute::byRefresh: {
+      const std::uint64_t target = refreshTarget(schedule);
+      frameGivenAt(schedule, target, refreshInProgress(screen));
+      swapped = showFrame(screen, target, longestTurnMs(schedule));
+      learnFrameNews(state, schedule.latency == 1);
+      break;
+    }
+    case FrameRoute::byClock:
+      pauseNanos(screen, clockTurnIn(schedule, given, clockNanos(), way.waitsForRefresh));
+      swapped = showFrame(screen, 0, longestTurnMs(schedule));
+      learnFrameNews(state, schedule.latency == 1);
+      if (!way.shownReported) frameShownUnseen(schedule, clockNanos());
+      break;
+  }
+  if (swapped) {
+    state.backBufferIndex ^= 1;
+  } else {
+    // Whether the buffers were swapped is unknown: so is what each holds.
+    forgetDrawnAreas(state);
+  }
+}
