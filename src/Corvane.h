@@ -7,6 +7,7 @@
 #include <jni.h>
 
 #include "frame/rows.h"
+#include "frame/scale.h"
 #include "frame/schedule.h"
 #include "platform.h"
 
@@ -52,6 +53,8 @@ struct DisplayState {
   StoreTiming storeTiming;
   // The frames' rate, latency and times on the screen.
   FrameSchedule schedule;
+  // Where the platform leaves scaling to the core: the source columns.
+  ScaleColumns scaleColumns;
 };
 
 // The JNI entry points' work on one screen, shared by the exports of

@@ -172,6 +172,22 @@ enum class FrameRoute : std::uint8_t {
   byClock,
 };
 
+// A picture that the platform shows at another size and leaves to the core
+// to scale, nearest neighbour: the buffer just drawn (`source`) into the
+// buffer that is shown (`target`), both of `bytesPerPixel` (2, 3 or 4).
+// No scaling when `target` is null.
+struct ScaleJob {
+  const std::uint8_t* source;
+  std::ptrdiff_t sourcePitch;
+  std::uint32_t sourceWidth;
+  std::uint32_t sourceHeight;
+  std::uint8_t* target;
+  std::ptrdiff_t targetPitch;
+  std::uint32_t targetWidth;
+  std::uint32_t targetHeight;
+  std::uint32_t bytesPerPixel;
+};
+
 struct FrameWay {
   FrameRoute route;
   // dropped and unshown: whether the back buffer became the front one (the
@@ -185,11 +201,14 @@ struct FrameWay {
   // The length of the display's refresh as known now, without asking the
   // display anything; 0 when unknown.
   std::int64_t refreshNanos;
+  // byRefresh and byClock: what the core scales before the frame is shown.
+  ScaleJob scale;
 };
 
 // Gives the locked back buffer back and gets its frame ready to be shown:
-// follows the window (its size, place, monitor and state) and scales the
-// picture where the platform scales it itself. A dropped or unshown frame
+// follows the window (its size, place, monitor and state), scales the
+// picture where the platform scales it itself, and hands out the buffers
+// where it leaves the scaling to the core. A dropped or unshown frame
 // is done with; a shown one is then shown by showFrame.
 FrameWay prepareFrame(PlatformScreen& screen);
 

@@ -167,7 +167,7 @@ FrameWay prepareInWindow(PlatformScreen& screen) {
   const LPDIRECTDRAWSURFACE picture = screen.pictures[screen.nextPicture];
   picture->Unlock(screen.surfaceDesc.lpSurface);
   screen.nextPicture ^= 1;
-  FrameWay way{FrameRoute::dropped, true, true, true, screen.refreshNanos};
+  FrameWay way{FrameRoute::dropped, true, true, true, screen.refreshNanos, {}};
 
   // A hidden, minimised or destroyed window shows nothing: the frame is
   // dropped at its turn.

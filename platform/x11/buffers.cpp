@@ -5,6 +5,8 @@
 #include <cstring>
 #include <vector>
 
+#include "frame/scale.h"
+
 #include "monitor.h"
 #include "picture.h"
 #include "presentlib.h"
@@ -14,16 +16,6 @@
 namespace x11 {
 
 namespace {
-
-// The whole number the picture is scaled by; 0 when the scale is not one.
-std::uint32_t wholeScale(const Chain& chain) {
-  if (chain.width == 0 || chain.height == 0) return 0;
-  const std::uint32_t scale = chain.fit.width / chain.width;
-  return scale >= 1 && chain.fit.width == scale * chain.width &&
-                 chain.fit.height == scale * chain.height
-             ? scale
-             : 0;
-}
 
 void releaseBuffers(PlatformScreen& screen) {
   for (Buffer& buffer : screen.chain.buffers) {
@@ -50,12 +42,6 @@ bool createBuffers(PlatformScreen& screen) {
     }
   }
   if (!made) releaseBuffers(screen);
-  chain.columns.clear();
-  if (made && scaled && wholeScale(chain) == 0) {
-    chain.columns.resize(chain.fit.width);
-    nearestColumns(chain.width, chain.fit.width, screen.output.bitsPerPixel / 8,
-                   chain.columns.data());
-  }
   return made;
 }
 
@@ -163,25 +149,25 @@ void refitBuffers(PlatformScreen& screen, const Fit& fit) {
     }
   }
   // The front is shown again when the window is exposed: at the new size.
-  scaleBuffer(screen, chain.buffers[1 - chain.back]);
+  scaleInto(scaleJob(screen, chain.buffers[1 - chain.back]), chain.columns);
 }
 
-void scaleBuffer(PlatformScreen& screen, Buffer& buffer) {
+ScaleJob scaleJob(const PlatformScreen& screen, Buffer& buffer) {
   const Chain& chain = screen.chain;
   const XImage* from = buffer.pixels.image;
   XImage* to = buffer.scaled.image;
-  if (shownDirectly(chain) || chain.serverScales || to == nullptr) return;
-  const auto* source = reinterpret_cast<const std::uint8_t*>(from->data);
-  auto* target = reinterpret_cast<std::uint8_t*>(to->data);
-  const std::uint32_t bytesPerPixel = screen.output.bitsPerPixel / 8;
-  const std::uint32_t scale = wholeScale(chain);
-  if (scale > 1) {
-    scalePicture(source, from->bytes_per_line, target, to->bytes_per_line, chain.width,
-                 chain.height, bytesPerPixel, scale);
-  } else {
-    resamplePicture(source, from->bytes_per_line, chain.height, target, to->bytes_per_line,
-                    chain.fit.width, chain.fit.height, bytesPerPixel, chain.columns.data());
-  }
+  if (shownDirectly(chain) || chain.serverScales || to == nullptr) return ScaleJob{};
+  ScaleJob job{};
+  job.source = reinterpret_cast<const std::uint8_t*>(from->data);
+  job.sourcePitch = from->bytes_per_line;
+  job.sourceWidth = chain.width;
+  job.sourceHeight = chain.height;
+  job.target = reinterpret_cast<std::uint8_t*>(to->data);
+  job.targetPitch = to->bytes_per_line;
+  job.targetWidth = chain.fit.width;
+  job.targetHeight = chain.fit.height;
+  job.bytesPerPixel = screen.output.bitsPerPixel / 8;
+  return job;
 }
 
 void releaseFlipChain(PlatformScreen& screen) {

@@ -22,8 +22,9 @@ bool createFlipChain(PlatformScreen& screen, std::uint32_t width, std::uint32_t 
 // must read none of them. Ends the process when memory runs out.
 void refitBuffers(PlatformScreen& screen, const Fit& fit);
 
-// Writes a buffer's picture, scaled to the fit, into its scaled picture.
-void scaleBuffer(PlatformScreen& screen, Buffer& buffer);
+// What scales a buffer's picture to the fit, into its scaled picture; no
+// job (a null target) where the picture is not scaled here.
+ScaleJob scaleJob(const PlatformScreen& screen, Buffer& buffer);
 
 // Frees the buffers and forgets the chain; the server must read none of them.
 void releaseFlipChain(PlatformScreen& screen);

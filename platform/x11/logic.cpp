@@ -5,9 +5,6 @@
 #include <algorithm>
 #include <cstring>
 
-#if defined(__SSE2__)
-#include <emmintrin.h>
-#endif
 
 namespace x11 {
 
@@ -209,107 +206,6 @@ std::size_t monitorHolding(const Area* monitors, std::size_t count, const Area& 
     }
   }
   return best;
-}
-
-namespace {
-
-// Each of `width` pixels written `scale` times over; scale 2 as a plain
-// loop the compiler vectorises.
-template <typename Pixel>
-void widenRow(const Pixel* source, Pixel* target, std::uint32_t width, std::uint32_t scale) {
-  if (scale == 2) {
-    for (std::uint32_t x = 0; x < width; ++x) {
-      target[2 * x] = source[x];
-      target[2 * x + 1] = source[x];
-    }
-    return;
-  }
-  for (std::uint32_t x = 0; x < width; ++x) {
-    for (std::uint32_t k = 0; k < scale; ++k) {
-      *target++ = source[x];
-    }
-  }
-}
-
-}  // namespace
-
-void widenRow32(const std::uint32_t* source, std::uint32_t* target, std::uint32_t width,
-                std::uint32_t scale) {
-  widenRow(source, target, width, scale);
-}
-
-void widenRow16(const std::uint16_t* source, std::uint16_t* target, std::uint32_t width,
-                std::uint32_t scale) {
-  widenRow(source, target, width, scale);
-}
-
-namespace {
-
-#if defined(__SSE2__)
-// Doubling, 16 bytes of source at a time, written to both target rows with
-// streaming stores: the rows are not read first, and do not push the
-// frame out of the cache. Needs 16-byte aligned target rows of a multiple
-// of 32 bytes.
-void doubleRowStreaming(const std::uint8_t* from, std::uint8_t* first, std::uint8_t* second,
-                        std::size_t sourceBytes, std::uint32_t bytesPerPixel) {
-  for (std::size_t at = 0; at < sourceBytes; at += 16) {
-    const __m128i pixels = _mm_loadu_si128(reinterpret_cast<const __m128i*>(from + at));
-    const __m128i low = bytesPerPixel == 4 ? _mm_unpacklo_epi32(pixels, pixels)
-                                           : _mm_unpacklo_epi16(pixels, pixels);
-    const __m128i high = bytesPerPixel == 4 ? _mm_unpackhi_epi32(pixels, pixels)
-                                            : _mm_unpackhi_epi16(pixels, pixels);
-    auto* a = reinterpret_cast<__m128i*>(first + 2 * at);
-    auto* b = reinterpret_cast<__m128i*>(second + 2 * at);
-    _mm_stream_si128(a, low);
-    _mm_stream_si128(a + 1, high);
-    _mm_stream_si128(b, low);
-    _mm_stream_si128(b + 1, high);
-  }
-}
-#endif
-
-}  // namespace
-
-void scalePicture(const std::uint8_t* source, std::ptrdiff_t sourcePitch, std::uint8_t* target,
-                  std::ptrdiff_t targetPitch, std::uint32_t width, std::uint32_t height,
-                  std::uint32_t bytesPerPixel, std::uint32_t scale) {
-  const std::size_t wideBytes = std::size_t{width} * scale * bytesPerPixel;
-#if defined(__SSE2__)
-  const std::size_t sourceBytes = std::size_t{width} * bytesPerPixel;
-  if (scale == 2 && bytesPerPixel != 3 && sourceBytes % 16 == 0 && targetPitch % 16 == 0 &&
-      reinterpret_cast<std::uintptr_t>(target) % 16 == 0) {
-    for (std::uint32_t y = 0; y < height; ++y) {
-      std::uint8_t* first = target + static_cast<std::ptrdiff_t>(y) * 2 * targetPitch;
-      doubleRowStreaming(source + static_cast<std::ptrdiff_t>(y) * sourcePitch, first,
-                         first + targetPitch, sourceBytes, bytesPerPixel);
-    }
-    _mm_sfence();  // the streamed rows are in memory before anyone reads them
-    return;
-  }
-#endif
-  for (std::uint32_t y = 0; y < height; ++y) {
-    const std::uint8_t* from = source + static_cast<std::ptrdiff_t>(y) * sourcePitch;
-    std::uint8_t* first = target + static_cast<std::ptrdiff_t>(y) * scale * targetPitch;
-    // The rows are whole pixels of their own width: the casts see aligned memory.
-    if (bytesPerPixel == 4) {
-      widenRow32(reinterpret_cast<const std::uint32_t*>(from),
-                 reinterpret_cast<std::uint32_t*>(first), width, scale);
-    } else if (bytesPerPixel == 2) {
-      widenRow16(reinterpret_cast<const std::uint16_t*>(from),
-                 reinterpret_cast<std::uint16_t*>(first), width, scale);
-    } else {
-      // Three bytes a pixel (a server that packs depth 24): byte by byte.
-      std::uint8_t* to = first;
-      for (std::uint32_t x = 0; x < width; ++x) {
-        for (std::uint32_t k = 0; k < scale; ++k, to += bytesPerPixel) {
-          std::memcpy(to, from + std::size_t{x} * bytesPerPixel, bytesPerPixel);
-        }
-      }
-    }
-    for (std::uint32_t k = 1; k < scale; ++k) {
-      std::memcpy(first + static_cast<std::ptrdiff_t>(k) * targetPitch, first, wideBytes);
-    }
-  }
 }
 
 double modeRefreshRate(unsigned long dotClock, unsigned totalWidth, unsigned totalHeight,

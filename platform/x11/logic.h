@@ -110,37 +110,6 @@ struct Area {
 // most, else the first.
 std::size_t monitorHolding(const Area* monitors, std::size_t count, const Area& window);
 
-// Nearest-neighbour widening of one row: each of the `width` source pixels
-// is written `scale` times in a row.
-void widenRow32(const std::uint32_t* source, std::uint32_t* target, std::uint32_t width,
-                std::uint32_t scale);
-void widenRow16(const std::uint16_t* source, std::uint16_t* target, std::uint32_t width,
-                std::uint32_t scale);
-
-// Scales a picture of `width` x `height` pixels of `bytesPerPixel` (2 or 4)
-// by `scale` into `target`: every row widened once, then copied to the
-// scale - 1 rows below it.
-void scalePicture(const std::uint8_t* source, std::ptrdiff_t sourcePitch, std::uint8_t* target,
-                  std::ptrdiff_t targetPitch, std::uint32_t width, std::uint32_t height,
-                  std::uint32_t bytesPerPixel, std::uint32_t scale);
-
-// Nearest-neighbour resampling to any size. Target pixel x takes source
-// pixel ((2x + 1) * sourceSize) / (2 * targetSize): the one under its
-// centre. `columns` gets `targetWidth` byte offsets into a source row.
-void nearestColumns(std::uint32_t sourceWidth, std::uint32_t targetWidth,
-                    std::uint32_t bytesPerPixel, std::uint32_t* columns);
-std::uint32_t nearestSource(std::uint32_t target, std::uint32_t sourceSize,
-                            std::uint32_t targetSize);
-
-// Resamples a picture of `sourceHeight` rows into `targetWidth` x
-// `targetHeight` pixels of `bytesPerPixel` (2, 3 or 4), the columns picked
-// by `columns` (from nearestColumns): each target row whose source row is
-// the row above's is a copy of it, the others are gathered.
-void resamplePicture(const std::uint8_t* source, std::ptrdiff_t sourcePitch,
-                     std::uint32_t sourceHeight, std::uint8_t* target, std::ptrdiff_t targetPitch,
-                     std::uint32_t targetWidth, std::uint32_t targetHeight,
-                     std::uint32_t bytesPerPixel, const std::uint32_t* columns);
-
 // The refresh rate in Hz of a video mode: its dot clock over its total
 // width times its total height, doubled for an interlaced mode (two fields
 // a frame) and halved for a double-scanned one. 0 for a mode without

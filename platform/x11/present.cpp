@@ -371,13 +371,14 @@ FrameWay prepareFrame(PlatformScreen& screen) {
   if (chain.hidden || shown.image == nullptr || chain.fit.width == 0 || chain.fit.height == 0) {
     return dropFrame(screen, FrameRoute::unshown);
   }
-  if (!shownDirectly(chain) && !chain.serverScales) {
-    // Putting bands of the scaled picture as they are scaled was measured
-    // slower on Xvfb than one put of the whole.
-    waitUntil(screen, [&shown] { return shown.inFlight == 0; });
-    scaleBuffer(screen, buffer);
-  }
   FrameWay way{};
+  if (!shownDirectly(chain) && !chain.serverScales) {
+    // The core scales the picture into the scaled buffer, whole: putting
+    // bands of it as they are scaled was measured slower on Xvfb than one
+    // put of the whole.
+    waitUntil(screen, [&shown] { return shown.inFlight == 0; });
+    way.scale = scaleJob(screen, buffer);
+  }
   // Presents complete at a refresh the server counts and reports; puts
   // show at once.
   way.route = chain.present ? FrameRoute::byRefresh : FrameRoute::byClock;

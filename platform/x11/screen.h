@@ -7,9 +7,9 @@
 #include <X11/Xlib.h>
 
 #include <cstdint>
-#include <vector>
 
 #include "connection.h"
+#include "frame/scale.h"
 #include "logic.h"
 #include "monitor.h"
 #include "picture.h"
@@ -60,8 +60,9 @@ struct Chain {
   // The size of the area the picture is fitted to (monitor or client area).
   std::uint32_t areaWidth = 0;
   std::uint32_t areaHeight = 0;
-  // Byte offsets of the source columns, for a scale that is not whole.
-  std::vector<std::uint32_t> columns;
+  // The source columns of a scale that is not whole, for scaling the front
+  // buffer again after a refit.
+  ScaleColumns columns;
   bool present = false;  // frames are presented, not put
   // The server scales the picture (Render) onto the window, right after a
   // refresh; the buffers are shared pixmaps of the picture's size.

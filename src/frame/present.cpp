@@ -1,6 +1,7 @@
 // The steps every frame takes to the screen, whatever the platform: the
 // buffer given back and the frame made ready (the platform follows its
-// window and scales where it scales itself), the frame's turn by the
+// window and scales where it scales itself; where it does not, the picture
+// is scaled here into the buffer it shows), the frame's turn by the
 // program's rate, shown at a refresh the display counts or by the clock,
 // waited for until it is on the screen at a latency of one frame, and what
 // the platform learnt of the frames' way fed to the schedule.
@@ -76,6 +77,8 @@ void presentLockedFrame(DisplayState& state) {
   schedule.refreshNanos = way.refreshNanos;
   absorbFrameNews(state);
   bool swapped = way.swapped;
+  const bool shown = way.route == FrameRoute::byRefresh || way.route == FrameRoute::byClock;
+  if (shown) scaleInto(way.scale, state.scaleColumns);
   switch (way.route) {
     case FrameRoute::dropped:
       break;
