@@ -3,8 +3,10 @@
 // corvane_x11_bench paced: frames presented for the display's refresh, as
 // the library shows them where the server has Present, beside a bare loop
 // of PresentPixmap of an image the size of what reaches the screen, each
-// waited for until it completed: frames per second and processor time per
-// frame of this process and of the X server (its pid in CORVANE_XSERVER_PID).
+// waited for until it completed: processor time per frame of this process
+// and of the X server (its pid in CORVANE_XSERVER_PID), in rounds that run
+// both, in a random order, for two seconds each; the ratio is the median of
+// the rounds' ratios of the sums.
 //
 // corvane_x11_bench put: the path of servers without Present, beside a bare
 // XShmPutImage of an image the size of what reaches the screen (the 640x480
@@ -49,6 +51,9 @@ constexpr int frameWidth = 640;
 constexpr int frameHeight = 480;
 constexpr int rounds = 201;  // the first one is warm-up
 constexpr int batch = 20;
+// Paced: rounds of two seconds at 60 Hz for each of the two.
+constexpr int pacedRounds = 13;  // the first one is warm-up
+constexpr int pacedBatch = 120;
 
 using Clock = std::chrono::steady_clock;
 
@@ -159,18 +164,53 @@ int main(int argc, char** argv) {
     XPresentQueryExtension(display, &presentOpcode, &eventBase, &errorBase);
     XPresentSelectInput(display, target, PresentCompleteNotifyMask);
     XSync(display, False);
-    constexpr int frames = 180;
-    std::printf("x11 %dx%dx%d paced: a %dx%d frame at scale %d (%dx%d on the screen), %d frames\n",
-                screenWidth, screenHeight, depth, frameWidth, frameHeight, scale, shownWidth,
-                shownHeight, frames);
-    bench::timeFrames("x11paced", frames, [&] {
-      Java_Corvane_pixelsToScreen(&frameEnv, nullptr, 0, 0, frameWidth, frameHeight, array, 0,
-                                  frameWidth);
-    });
-    std::uint32_t serial = 0;
-    bench::timeFrames("present", frames, [&] {
-      bench::presentAndWait(display, target, pixmap, ++serial, left, top, presentOpcode);
-    });
+    const bool scaled = x11test::scaledByServer(jni.env(), corvane);
+    std::printf(
+        "x11 %dx%dx%d paced: a %dx%d frame at scale %d (%dx%d on the screen, scaled by %s), "
+        "%d rounds of %d frames each\n",
+        screenWidth, screenHeight, depth, frameWidth, frameHeight, scale, shownWidth, shownHeight,
+        scaled ? "the server" : scale == 1 ? "nobody" : "this process", pacedRounds - 1,
+        pacedBatch);
+    // Far from the library's serials, whose presents to the same window
+    // come here too.
+    std::uint32_t serial = 1u << 31;
+    // Processor time per frame, this process's and the server's, of each
+    // round; the rounds alternate the two in a random order.
+    std::vector<double> own[2], server[2], ratios;
+    for (int round = 0; round < pacedRounds; ++round) {
+      const bool oursFirst = (random() & 1) != 0;
+      bench::Figures figures[2]{};
+      for (int turn = 0; turn < 2; ++turn) {
+        const int which = (turn == 0) == oursFirst ? 0 : 1;
+        figures[which] = which == 0 ? bench::measureFrames(pacedBatch, [&] {
+          Java_Corvane_pixelsToScreen(&frameEnv, nullptr, 0, 0, frameWidth, frameHeight, array,
+                                      0, frameWidth);
+        })
+                                    : bench::measureFrames(pacedBatch, [&] {
+                                        bench::presentAndWait(display, target, pixmap, ++serial,
+                                                              left, top, presentOpcode);
+                                      });
+      }
+      if (round == 0) continue;  // warm-up
+      for (int which = 0; which < 2; ++which) {
+        own[which].push_back(figures[which].ownMs);
+        server[which].push_back(figures[which].serverMs);
+      }
+      ratios.push_back((figures[0].ownMs + figures[0].serverMs) /
+                       (figures[1].ownMs + figures[1].serverMs));
+      std::printf("  round %d: x11paced %.1f/s %.3f + %.3f ms, present %.1f/s %.3f + %.3f ms\n",
+                  round, figures[0].framesPerSecond, figures[0].ownMs, figures[0].serverMs,
+                  figures[1].framesPerSecond, figures[1].ownMs, figures[1].serverMs);
+    }
+    const char* names[2] = {"x11paced", "present"};
+    for (int which = 0; which < 2; ++which) {
+      std::printf(
+          "  %s: median processor time per frame %.3f ms (this process) and %.3f ms (X server)\n",
+          names[which], median(own[which]), median(server[which]));
+    }
+    std::sort(ratios.begin(), ratios.end());
+    std::printf("ratio x11paced/present %dx%d = %.2f (rounds from %.2f to %.2f)\n", shownWidth,
+                shownHeight, median(ratios), ratios.front(), ratios.back());
     return 0;
   }
 
