@@ -66,8 +66,10 @@ double median(std::vector<double> values) {
 
 int main(int argc, char** argv) {
   const bool paced = argc > 1 && std::strcmp(argv[1], "paced") == 0;
-  if (argc != 2 || (!paced && std::strcmp(argv[1], "put") != 0)) {
-    std::fprintf(stderr, "usage: %s paced|put\n", argv[0]);
+  // paced library: the library scales the picture, not the server.
+  const bool library = argc == 3 && paced && std::strcmp(argv[2], "library") == 0;
+  if ((argc != 2 && !library) || (!paced && std::strcmp(argv[1], "put") != 0)) {
+    std::fprintf(stderr, "usage: %s paced [library]|put\n", argv[0]);
     return 2;
   }
   Display* display = XOpenDisplay(nullptr);
@@ -82,7 +84,7 @@ int main(int argc, char** argv) {
 
   FakeJni jni;
   const jlong corvane = corvaneScreen(jni.env());
-  x11test::allowWays(jni.env(), corvane, paced, true);
+  x11test::allowWays(jni.env(), corvane, paced, !library);
   Java_Corvane_initScreen(jni.env(), nullptr, frameWidth, frameHeight,
                           jni.string(std::string("Corvane Bench")));
   if (!jni.pendingClass().empty()) {
