@@ -171,7 +171,7 @@ int main(int argc, char** argv) {
         "x11 %dx%dx%d paced: a %dx%d frame at scale %d (%dx%d on the screen, scaled by %s), "
         "%d rounds of %d frames each\n",
         screenWidth, screenHeight, depth, frameWidth, frameHeight, scale, shownWidth, shownHeight,
-        scaled ? "the server" : scale == 1 ? "nobody" : "this process", pacedRounds - 1,
+        scale == 1 ? "nobody" : scaled ? "the server" : "this process", pacedRounds - 1,
         pacedBatch);
     // Far from the library's serials, whose presents to the same window
     // come here too.
