@@ -5,8 +5,9 @@
 // of PresentPixmap of an image the size of what reaches the screen, each
 // waited for until it completed: processor time per frame of this process
 // and of the X server (its pid in CORVANE_XSERVER_PID), in rounds that run
-// both, in a random order, for two seconds each; the ratio is the median of
-// the rounds' ratios of the sums.
+// each for two seconds, in a random order: ours, the bare loop, and the bare
+// loop after a copy of the frame out of its array; the ratios are the
+// medians of the rounds' ratios of the sums.
 //
 // corvane_x11_bench put: the path of servers without Present, beside a bare
 // XShmPutImage of an image the size of what reaches the screen (the 640x480
@@ -51,7 +52,7 @@ constexpr int frameWidth = 640;
 constexpr int frameHeight = 480;
 constexpr int rounds = 201;  // the first one is warm-up
 constexpr int batch = 20;
-// Paced: rounds of two seconds at 60 Hz for each of the two.
+// Paced: rounds of two seconds at 60 Hz for each way of showing frames.
 constexpr int pacedRounds = 13;  // the first one is warm-up
 constexpr int pacedBatch = 120;
 
@@ -176,43 +177,54 @@ int main(int argc, char** argv) {
     // Far from the library's serials, whose presents to the same window
     // come here too.
     std::uint32_t serial = 1u << 31;
-    // Processor time per frame, this process's and the server's, of each
-    // round; the rounds alternate the two in a random order.
-    std::vector<double> own[2], server[2], ratios;
-    for (int round = 0; round < pacedRounds; ++round) {
-      const bool oursFirst = (random() & 1) != 0;
-      bench::Figures figures[2]{};
-      for (int turn = 0; turn < 2; ++turn) {
-        const int which = (turn == 0) == oursFirst ? 0 : 1;
-        figures[which] = which == 0 ? bench::measureFrames(pacedBatch, [&] {
+    // The bare present, and the same after copying the frame out of the
+    // array as every frame must be (what the window bench calls its floor).
+    std::vector<jint> copy(pixels.size());
+    const auto frameOf = [&](int which) {
+      return [&, which] {
+        if (which == 0) {
           Java_Corvane_pixelsToScreen(&frameEnv, nullptr, 0, 0, frameWidth, frameHeight, array,
                                       0, frameWidth);
-        })
-                                    : bench::measureFrames(pacedBatch, [&] {
-                                        bench::presentAndWait(display, target, pixmap, ++serial,
-                                                              left, top, presentOpcode);
-                                      });
-      }
+          return;
+        }
+        if (which == 2) std::memcpy(copy.data(), pixels.data(), copy.size() * sizeof copy[0]);
+        bench::presentAndWait(display, target, pixmap, ++serial, left, top, presentOpcode);
+      };
+    };
+    // Processor time per frame, this process's and the server's, of each
+    // round; each round runs the three in a random order.
+    const char* names[3] = {"x11paced", "present", "copy+present"};
+    std::vector<double> own[3], server[3], ratios[2];
+    int order[3] = {0, 1, 2};
+    for (int round = 0; round < pacedRounds; ++round) {
+      std::shuffle(order, order + 3, random);
+      bench::Figures figures[3]{};
+      for (int which : order) figures[which] = bench::measureFrames(pacedBatch, frameOf(which));
       if (round == 0) continue;  // warm-up
-      for (int which = 0; which < 2; ++which) {
+      std::printf("  round %d:", round);
+      for (int which = 0; which < 3; ++which) {
         own[which].push_back(figures[which].ownMs);
         server[which].push_back(figures[which].serverMs);
+        std::printf(" %s %.1f/s %.3f + %.3f ms", names[which], figures[which].framesPerSecond,
+                    figures[which].ownMs, figures[which].serverMs);
+        if (which > 0) {
+          ratios[which - 1].push_back((figures[0].ownMs + figures[0].serverMs) /
+                                      (figures[which].ownMs + figures[which].serverMs));
+        }
       }
-      ratios.push_back((figures[0].ownMs + figures[0].serverMs) /
-                       (figures[1].ownMs + figures[1].serverMs));
-      std::printf("  round %d: x11paced %.1f/s %.3f + %.3f ms, present %.1f/s %.3f + %.3f ms\n",
-                  round, figures[0].framesPerSecond, figures[0].ownMs, figures[0].serverMs,
-                  figures[1].framesPerSecond, figures[1].ownMs, figures[1].serverMs);
+      std::printf("\n");
     }
-    const char* names[2] = {"x11paced", "present"};
-    for (int which = 0; which < 2; ++which) {
+    for (int which = 0; which < 3; ++which) {
       std::printf(
           "  %s: median processor time per frame %.3f ms (this process) and %.3f ms (X server)\n",
           names[which], median(own[which]), median(server[which]));
     }
-    std::sort(ratios.begin(), ratios.end());
-    std::printf("ratio x11paced/present %dx%d = %.2f (rounds from %.2f to %.2f)\n", shownWidth,
-                shownHeight, median(ratios), ratios.front(), ratios.back());
+    for (int which = 1; which < 3; ++which) {
+      std::vector<double>& r = ratios[which - 1];
+      std::sort(r.begin(), r.end());
+      std::printf("ratio x11paced/%s %dx%d = %.2f (rounds from %.2f to %.2f)\n", names[which],
+                  shownWidth, shownHeight, median(r), r.front(), r.back());
+    }
     return 0;
   }
 
