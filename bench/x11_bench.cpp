@@ -3,8 +3,11 @@
 // corvane_x11_bench paced: frames presented for the display's refresh, as
 // the library shows them where the server has Present, beside a bare loop
 // of PresentPixmap of an image the size of what reaches the screen, each
-// waited for until it completed: frames per second and processor time per
-// frame of this process and of the X server (its pid in CORVANE_XSERVER_PID).
+// waited for until it completed: processor time per frame of this process
+// and of the X server (its pid in CORVANE_XSERVER_PID), in rounds that run
+// each for two seconds, in a random order: ours, the bare loop, and the bare
+// loop after a copy of the frame out of its array; the ratios are the
+// medians of the rounds' ratios of the sums.
 //
 // corvane_x11_bench put: the path of servers without Present, beside a bare
 // XShmPutImage of an image the size of what reaches the screen (the 640x480
@@ -49,6 +52,9 @@ constexpr int frameWidth = 640;
 constexpr int frameHeight = 480;
 constexpr int rounds = 201;  // the first one is warm-up
 constexpr int batch = 20;
+// Paced: rounds of two seconds at 60 Hz for each way of showing frames.
+constexpr int pacedRounds = 13;  // the first one is warm-up
+constexpr int pacedBatch = 120;
 
 using Clock = std::chrono::steady_clock;
 
@@ -61,8 +67,10 @@ double median(std::vector<double> values) {
 
 int main(int argc, char** argv) {
   const bool paced = argc > 1 && std::strcmp(argv[1], "paced") == 0;
-  if (argc != 2 || (!paced && std::strcmp(argv[1], "put") != 0)) {
-    std::fprintf(stderr, "usage: %s paced|put\n", argv[0]);
+  // paced library: the library scales the picture, not the server.
+  const bool library = argc == 3 && paced && std::strcmp(argv[2], "library") == 0;
+  if ((argc != 2 && !library) || (!paced && std::strcmp(argv[1], "put") != 0)) {
+    std::fprintf(stderr, "usage: %s paced [library]|put\n", argv[0]);
     return 2;
   }
   Display* display = XOpenDisplay(nullptr);
@@ -77,7 +85,7 @@ int main(int argc, char** argv) {
 
   FakeJni jni;
   const jlong corvane = corvaneScreen(jni.env());
-  x11test::allowWays(jni.env(), corvane, paced, true);
+  x11test::allowWays(jni.env(), corvane, paced, !library);
   Java_Corvane_initScreen(jni.env(), nullptr, frameWidth, frameHeight,
                           jni.string(std::string("Corvane Bench")));
   if (!jni.pendingClass().empty()) {
@@ -159,18 +167,64 @@ int main(int argc, char** argv) {
     XPresentQueryExtension(display, &presentOpcode, &eventBase, &errorBase);
     XPresentSelectInput(display, target, PresentCompleteNotifyMask);
     XSync(display, False);
-    constexpr int frames = 180;
-    std::printf("x11 %dx%dx%d paced: a %dx%d frame at scale %d (%dx%d on the screen), %d frames\n",
-                screenWidth, screenHeight, depth, frameWidth, frameHeight, scale, shownWidth,
-                shownHeight, frames);
-    bench::timeFrames("x11paced", frames, [&] {
-      Java_Corvane_pixelsToScreen(&frameEnv, nullptr, 0, 0, frameWidth, frameHeight, array, 0,
-                                  frameWidth);
-    });
-    std::uint32_t serial = 0;
-    bench::timeFrames("present", frames, [&] {
-      bench::presentAndWait(display, target, pixmap, ++serial, left, top, presentOpcode);
-    });
+    const bool scaled = x11test::scaledByServer(jni.env(), corvane);
+    std::printf(
+        "x11 %dx%dx%d paced: a %dx%d frame at scale %d (%dx%d on the screen, scaled by %s), "
+        "%d rounds of %d frames each\n",
+        screenWidth, screenHeight, depth, frameWidth, frameHeight, scale, shownWidth, shownHeight,
+        scale == 1 ? "nobody" : scaled ? "the server" : "this process", pacedRounds - 1,
+        pacedBatch);
+    // Far from the library's serials, whose presents to the same window
+    // come here too.
+    std::uint32_t serial = 1u << 31;
+    // The bare present, and the same after copying the frame out of the
+    // array as every frame must be (what the window bench calls its floor).
+    std::vector<jint> copy(pixels.size());
+    const auto frameOf = [&](int which) {
+      return [&, which] {
+        if (which == 0) {
+          Java_Corvane_pixelsToScreen(&frameEnv, nullptr, 0, 0, frameWidth, frameHeight, array,
+                                      0, frameWidth);
+          return;
+        }
+        if (which == 2) std::memcpy(copy.data(), pixels.data(), copy.size() * sizeof copy[0]);
+        bench::presentAndWait(display, target, pixmap, ++serial, left, top, presentOpcode);
+      };
+    };
+    // Processor time per frame, this process's and the server's, of each
+    // round; each round runs the three in a random order.
+    const char* names[3] = {"x11paced", "present", "copy+present"};
+    std::vector<double> own[3], server[3], ratios[2];
+    int order[3] = {0, 1, 2};
+    for (int round = 0; round < pacedRounds; ++round) {
+      std::shuffle(order, order + 3, random);
+      bench::Figures figures[3]{};
+      for (int which : order) figures[which] = bench::measureFrames(pacedBatch, frameOf(which));
+      if (round == 0) continue;  // warm-up
+      std::printf("  round %d:", round);
+      for (int which = 0; which < 3; ++which) {
+        own[which].push_back(figures[which].ownMs);
+        server[which].push_back(figures[which].serverMs);
+        std::printf(" %s %.1f/s %.3f + %.3f ms", names[which], figures[which].framesPerSecond,
+                    figures[which].ownMs, figures[which].serverMs);
+        if (which > 0) {
+          ratios[which - 1].push_back((figures[0].ownMs + figures[0].serverMs) /
+                                      (figures[which].ownMs + figures[which].serverMs));
+        }
+      }
+      std::printf("\n");
+    }
+    for (int which = 0; which < 3; ++which) {
+      std::printf(
+          "  %s: median processor time per frame %.3f ms (this process) and %.3f ms (X server)\n",
+          names[which], median(own[which]), median(server[which]));
+    }
+    for (int which = 1; which < 3; ++which) {
+      std::vector<double>& r = ratios[which - 1];
+      std::sort(r.begin(), r.end());
+      std::printf("ratio x11paced/%s %dx%d = %.2f (rounds from %.2f to %.2f)\n", names[which],
+                  shownWidth, shownHeight, median(r), r.front(), r.back());
+    }
     return 0;
   }
 

@@ -6,9 +6,6 @@
 #include <unistd.h>
 
 #include <cstdlib>
-#include <fstream>
-#include <string>
-#include <vector>
 
 namespace bench {
 
@@ -21,6 +18,12 @@ void* JNICALL pinInPlace(JNIEnv*, jarray array, jboolean* isCopy) {
   return static_cast<FakeIntArray*>(static_cast<jintArray>(array))->elements.data();
 }
 void JNICALL releaseInPlace(JNIEnv*, jarray, void*, jint) {}
+
+double secondsOf(clockid_t clock) {
+  timespec now{};
+  if (clock_gettime(clock, &now) != 0) return 0;
+  return static_cast<double>(now.tv_sec) + static_cast<double>(now.tv_nsec) / 1e9;
+}
 
 }  // namespace
 
@@ -58,34 +61,17 @@ Window libraryWindow(Display* display, Window frame) {
 }
 
 // Processor time so far, in seconds: of this process, and of the X server
-// (0 when its pid is not known).
-double ownSeconds() {
-  timespec now{};
-  clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &now);
-  return static_cast<double>(now.tv_sec) + static_cast<double>(now.tv_nsec) / 1e9;
-}
+// (0 when its pid is not known or its clock cannot be read). The server's
+// is its process clock, to the nanosecond, not /proc's ticks of 10 ms.
+double ownSeconds() { return secondsOf(CLOCK_PROCESS_CPUTIME_ID); }
 
 double serverSeconds() {
-  const char* pid = std::getenv("CORVANE_XSERVER_PID");
-  if (pid == nullptr) return 0;
-  std::ifstream stat(std::string("/proc/") + pid + "/stat");
-  std::string line;
-  std::getline(stat, line);
-  // After the command's name in parentheses: fields 3 on; utime and stime
-  // are fields 14 and 15.
-  const std::size_t close = line.rfind(')');
-  if (close == std::string::npos) return 0;
-  std::vector<std::string> fields;
-  std::size_t at = close + 2;
-  while (at < line.size()) {
-    const std::size_t end = line.find(' ', at);
-    fields.push_back(line.substr(at, end - at));
-    if (end == std::string::npos) break;
-    at = end + 1;
-  }
-  if (fields.size() < 13) return 0;
-  const double ticks = std::stod(fields[11]) + std::stod(fields[12]);
-  return ticks / static_cast<double>(sysconf(_SC_CLK_TCK));
+  static clockid_t clock{};
+  static const bool known = [] {
+    const char* pid = std::getenv("CORVANE_XSERVER_PID");
+    return pid != nullptr && clock_getcpuclockid(static_cast<pid_t>(std::atol(pid)), &clock) == 0;
+  }();
+  return known ? secondsOf(clock) : 0;
 }
 
 void presentAndWait(Display* display, Window window, Pixmap pixmap, unsigned serial, int x, int y,
@@ -98,9 +84,12 @@ void presentAndWait(Display* display, Window window, Pixmap pixmap, unsigned ser
     XNextEvent(display, &event);
     if (event.type == GenericEvent && event.xcookie.extension == presentOpcode &&
         XGetEventData(display, &event.xcookie)) {
-      const bool done =
-          event.xcookie.evtype == PresentCompleteNotify &&
-          static_cast<XPresentCompleteNotifyEvent*>(event.xcookie.data)->serial_number == serial;
+      // The window's other clients' notifications come here too: only the
+      // completion of this present counts.
+      const auto* complete = static_cast<XPresentCompleteNotifyEvent*>(event.xcookie.data);
+      const bool done = event.xcookie.evtype == PresentCompleteNotify &&
+                        complete->kind == PresentCompleteKindPixmap &&
+                        complete->serial_number == serial;
       XFreeEventData(display, &event.xcookie);
       if (done) return;
     }

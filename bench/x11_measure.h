@@ -44,10 +44,10 @@ struct Figures {
   double serverMs;  // and of the X server
 };
 
-// Runs `frame` once, then `frames` times, and prints a line of frames per
-// second and processor time per frame, this process's and the server's.
+// Runs `frame` once, then `frames` times: frames per second and processor
+// time per frame, this process's and the server's.
 template <typename Frame>
-Figures timeFrames(const char* name, int frames, Frame frame) {
+Figures measureFrames(int frames, Frame frame) {
   using Clock = std::chrono::steady_clock;
   frame();  // the first one does not wait for one before it
   const double ownBefore = ownSeconds(), serverBefore = serverSeconds();
@@ -55,11 +55,18 @@ Figures timeFrames(const char* name, int frames, Frame frame) {
   for (int f = 0; f < frames; ++f) frame();
   const double seconds = std::chrono::duration<double>(Clock::now() - start).count();
   const double own = ownSeconds() - ownBefore, server = serverSeconds() - serverBefore;
+  return {frames / seconds, own * 1000 / frames, server * 1000 / frames};
+}
+
+// The same, and prints them in a line.
+template <typename Frame>
+Figures timeFrames(const char* name, int frames, Frame frame) {
+  const Figures figures = measureFrames(frames, frame);
   std::printf(
       "  %s: %.1f frames per second, processor time per frame %.3f ms (this process) and %.3f "
       "ms (X server)\n",
-      name, frames / seconds, own * 1000 / frames, server * 1000 / frames);
-  return {frames / seconds, own * 1000 / frames, server * 1000 / frames};
+      name, figures.framesPerSecond, figures.ownMs, figures.serverMs);
+  return figures;
 }
 
 }  // namespace bench

@@ -161,7 +161,9 @@ int main(int argc, char** argv) {
   XPresentSelectInput(display, target, PresentCompleteNotifyMask);
   XSync(display, False);
   std::vector<std::uint32_t> copy(pixels.size());
-  std::uint32_t serial = 0;
+  // Far from the library's serials, whose presents to the same window
+  // come here too.
+  std::uint32_t serial = 1u << 31;
   const bench::Figures floor = bench::timeFrames("floor", frames, [&] {
     std::memcpy(copy.data(), pixels.data(), copy.size() * sizeof copy[0]);
     bench::presentAndWait(display, target, scaledPixmap, ++serial, fit.left, fit.top,
