@@ -77,13 +77,16 @@ void onPresentEvent(PlatformScreen& screen, XEvent& event) {
   } else if (cookie.evtype == PresentCompleteNotify) {
     const auto* complete = static_cast<XPresentCompleteNotifyEvent*>(cookie.data);
     // A frame reached the screen: presented, or composited at the refresh
-    // asked for. Other notifications are samples of the refresh counter.
-    const bool shown =
-        complete->kind == PresentCompleteKindPixmap ||
-        (chain.compositeSerial != 0 && complete->serial_number == chain.compositeSerial);
+    // asked for. Other notifications are samples of the refresh counter, and
+    // so are completions of what another client presents to our window:
+    // they tell the refreshes, not our frames.
+    const std::uint32_t serial = complete->serial_number;
+    const bool presented =
+        complete->kind == PresentCompleteKindPixmap && serial == chain.pixmapSerial;
+    const bool shown = presented || (chain.compositeSerial != 0 && serial == chain.compositeSerial);
     noteCompletion(screen.refreshes, complete->ust, complete->msc, shown);
     if (shown && chain.presentsPending > 0) --chain.presentsPending;
-    if (!shown && chain.notifiesPending > 0) --chain.notifiesPending;
+    if (serial == chain.sampleSerial && chain.notifiesPending > 0) --chain.notifiesPending;
   }
   XFreeEventData(display, &cookie);
 }
@@ -212,7 +215,8 @@ void showAtRefresh(PlatformScreen& screen, Picture& shown, std::uint64_t target)
     compositeBuffer(display, screen.render, chain.back, chain.fit);
   } else {
     ++shown.inFlight;
-    library->pixmap(display, child, shown.pixmap, ++chain.serial, None, None, chain.fit.left,
+    chain.pixmapSerial = ++chain.serial;
+    library->pixmap(display, child, shown.pixmap, chain.serial, None, None, chain.fit.left,
                     chain.fit.top, None, None, None, PresentOptionNone, target, 0, 0, nullptr, 0);
   }
   XFlush(display);
@@ -236,7 +240,8 @@ void sampleRefreshes(PlatformScreen& screen, std::uint32_t span) {
       target += span;
     }
     ++chain.notifiesPending;
-    library->notifyMsc(display, screen.output.child, ++chain.serial, target, 0, 0);
+    chain.sampleSerial = ++chain.serial;
+    library->notifyMsc(display, screen.output.child, chain.serial, target, 0, 0);
     XFlush(display);
     int waitedMs = 0;
     while (chain.notifiesPending > 0 && waitedMs < limitMs) {

@@ -79,8 +79,13 @@ struct Chain {
   // How long the newest frame may wait for its turn beyond the display's
   // refreshes before a present is taken for lost, in milliseconds.
   int patienceMs = 0;
-  // The serial of the refresh notification the last composite waited for.
+  // The serials of the refresh notification the last composite waited for,
+  // of the last present and of the last refresh sample asked for (0: none
+  // yet; serials start at 1). Completions of other serials are another
+  // client's presents to our window: samples of its refreshes only.
   std::uint32_t compositeSerial = 0;
+  std::uint32_t pixmapSerial = 0;
+  std::uint32_t sampleSerial = 0;
   // The connection's count of refused puts and presents as last seen.
   unsigned long refusalsSeen = 0;
   // The window, its monitor or the screen changed since the last frame.
