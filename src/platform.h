@@ -151,7 +151,8 @@ struct LockedBuffer {
 // (another program's mode, say) is waited for, with pauses, for as long as
 // the display is held elsewhere: lockBackBuffer returns only once it holds
 // the buffer. Returns false only on a failure that waiting cannot mend;
-// the core then ends the process with its report.
+// the core then ends the process with its report. The core calls it right
+// after settleFrames(screen, true): no frame is on its way then.
 bool lockBackBuffer(PlatformScreen& screen, LockedBuffer& locked);
 
 // How the frame in the locked back buffer can reach the screen, as
@@ -251,6 +252,15 @@ struct FrameNews {
   static constexpr int capacity = 8;
   Item items[capacity];
   int count;
+
+  // Adds an item, the oldest giving way when the news is full.
+  void add(Kind kind, std::uint64_t refresh, std::int64_t nanos) {
+    if (count == capacity) {
+      for (int i = 1; i < count; ++i) items[i - 1] = items[i];
+      --count;
+    }
+    items[count++] = Item{kind, refresh, nanos};
+  }
 };
 
 // Hands over, and forgets, what the platform learnt of the screen's frames

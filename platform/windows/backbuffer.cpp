@@ -67,8 +67,8 @@ void settleFlip(PlatformScreen& screen, bool wait) {
 
 bool lockBackBuffer(PlatformScreen& screen, LockedBuffer& locked) {
   // The back buffer is the front one until a flip on its way is done: the
-  // wait that Lock would make is made here, where it tells when.
-  settleFlip(screen, true);
+  // core's settleFrames has made the wait that Lock would make, where it
+  // tells when.
   const LPDIRECTDRAWSURFACE surface = drawnSurface(screen);
   // The back buffer was created implicitly with the flip chain: DirectDraw
   // refuses to restore it alone, and restores it with the primary surface.
@@ -131,8 +131,8 @@ bool showFrame(PlatformScreen& screen, std::uint64_t, int) {
 
 void settleFrames(PlatformScreen& screen, bool wait) {
   // Where DirectDraw already reports a flip done, its time is noted even
-  // without waiting.
-  if (!screen.windowed) settleFlip(screen, wait);
+  // without waiting. A screen in a window has no flip on its way.
+  settleFlip(screen, wait);
 }
 
 void unlockBackBuffer(PlatformScreen& screen) {

@@ -81,12 +81,7 @@ std::uint64_t refreshInProgress(PlatformScreen&) { return 0; }
 
 void frameReachedScreen(PlatformScreen& screen, std::int64_t at) {
   screen.lastShown = at;
-  FrameNews& news = screen.news;
-  if (news.count == FrameNews::capacity) {
-    for (int i = 1; i < news.count; ++i) news.items[i - 1] = news.items[i];
-    --news.count;
-  }
-  news.items[news.count++] = FrameNews::Item{FrameNews::Kind::shown, 0, at};
+  screen.news.add(FrameNews::Kind::shown, 0, at);
 }
 
 void takeFrameNews(PlatformScreen& screen, FrameNews& news) {

@@ -3,21 +3,11 @@
 #include <X11/extensions/Xrandr.h>
 
 #include <cmath>
-#include <ctime>
 
 #include "frame/pacing.h"
 
 namespace x11 {
 
-namespace {
-
-double monotonicSeconds() {
-  timespec now{};
-  clock_gettime(CLOCK_MONOTONIC, &now);
-  return static_cast<double>(now.tv_sec) + static_cast<double>(now.tv_nsec) * 1e-9;
-}
-
-}  // namespace
 
 double randrRate(Display* display, const Area& area) {
   int eventBase = 0, errorBase = 0;
@@ -56,20 +46,6 @@ double measuredRate(const Refreshes& r) {
          static_cast<double>(newest.ust - oldest.ust);
 }
 
-namespace {
-
-// Keeps the newest items when more came than the core took.
-void addNews(Refreshes& r, FrameNews::Kind kind, std::uint64_t refresh, std::int64_t nanos) {
-  FrameNews& news = r.news;
-  if (news.count == FrameNews::capacity) {
-    for (int i = 1; i < news.count; ++i) news.items[i - 1] = news.items[i];
-    --news.count;
-  }
-  news.items[news.count++] = FrameNews::Item{kind, refresh, nanos};
-}
-
-}  // namespace
-
 void noteCompletion(Refreshes& r, std::uint64_t ust, std::uint64_t msc, bool shown) {
   r.newest = (r.newest + 1) % sampleCount;
   r.samples[r.newest] = Refreshes::Sample{ust, msc};
@@ -77,7 +53,7 @@ void noteCompletion(Refreshes& r, std::uint64_t ust, std::uint64_t msc, bool sho
   // The server's clock is CLOCK_MONOTONIC, in microseconds. A count of 0
   // would read as "not counted": the refresh after it stands in.
   if (shown) {
-    addNews(r, FrameNews::Kind::shown, msc == 0 ? 1 : msc, static_cast<std::int64_t>(ust) * 1000);
+    r.news.add(FrameNews::Kind::shown, msc == 0 ? 1 : msc, static_cast<std::int64_t>(ust) * 1000);
   }
 }
 
@@ -85,16 +61,17 @@ std::uint64_t refreshNow(const Refreshes& r) {
   const double hz = measuredRate(r);
   if (r.stored == 0 || hz <= 0) return 0;
   const Refreshes::Sample& newest = r.samples[r.newest];
-  return refreshAt(newest.msc, static_cast<double>(newest.ust), monotonicSeconds() * 1e6,
-                   1e6 / hz);
+  // The server's clock is CLOCK_MONOTONIC, in microseconds.
+  return refreshAt(newest.msc, static_cast<double>(newest.ust),
+                   static_cast<double>(clockNanos()) / 1e3, 1e6 / hz);
 }
 
-void framesLost(Refreshes& r) { addNews(r, FrameNews::Kind::lost, 0, -1); }
+void framesLost(Refreshes& r) { r.news.add(FrameNews::Kind::lost, 0, -1); }
 
 void forgetRefreshes(Refreshes& r) {
   r.stored = 0;
   r.newest = -1;
-  addNews(r, FrameNews::Kind::displayChanged, 0, -1);
+  r.news.add(FrameNews::Kind::displayChanged, 0, -1);
 }
 
 std::int64_t refreshNanos(const Refreshes& r) {

@@ -83,7 +83,7 @@ void presentLockedFrame(DisplayState& state) {
     case FrameRoute::dropped:
       break;
     case FrameRoute::unshown:
-      pauseNanos(screen, unshownTurnIn(schedule, clockNanos(), way.refreshNanos));
+      pauseNanos(screen, unshownTurnIn(schedule, clockNanos()));
       unshownFrameDropped(schedule, clockNanos());
       break;
     case FrameRoute::byRefresh: {

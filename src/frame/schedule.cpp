@@ -14,7 +14,6 @@ std::int64_t nanos(double seconds) { return std::llround(seconds * nanosPerSecon
 
 void setScheduleRate(FrameSchedule& s, double framesPerSecond, double refreshHz) {
   s.framesPerSecond = framesPerSecond;
-  s.refreshHz = refreshHz;
   setFramePacing(s.byRefresh, framesPerSecond, refreshHz);
   setClockPacing(s.byClock, framesPerSecond, refreshHz);
 }
@@ -90,8 +89,9 @@ void frameShownAtInstant(FrameSchedule& s, std::int64_t shown) {
 
 void frameShownUnseen(FrameSchedule& s, std::int64_t now) { frameShown(s.byClock, seconds(now)); }
 
-std::int64_t unshownTurnIn(FrameSchedule& s, std::int64_t now, std::int64_t refreshNanos) {
-  const double hz = refreshNanos > 0 ? nanosPerSecond / static_cast<double>(refreshNanos) : 60;
+std::int64_t unshownTurnIn(FrameSchedule& s, std::int64_t now) {
+  const double hz =
+      s.refreshNanos > 0 ? nanosPerSecond / static_cast<double>(s.refreshNanos) : 60;
   const double rate = s.framesPerSecond > 0 ? s.framesPerSecond : hz;
   if (s.unshown.framesPerSecond != rate) setClockPacing(s.unshown, rate, 0);
   const double wait = secondsToNextFrame(s.unshown, seconds(now));

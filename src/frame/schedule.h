@@ -10,10 +10,8 @@
 #include "pacing.h"
 
 struct FrameSchedule {
-  // The program's rate (0: every refresh), and the display's refresh rate
-  // it was set against (0: unknown).
+  // The program's rate (0: every refresh).
   double framesPerSecond = 0;
-  double refreshHz = 0;
   // Frames that may be on their way when a frame's call returns: 1 or 2.
   int latency = 1;
   // Frames presented at counted refreshes, and frames shown by the clock.
@@ -77,9 +75,9 @@ void frameShownAtInstant(FrameSchedule& schedule, std::int64_t nanos);
 void frameShownUnseen(FrameSchedule& schedule, std::int64_t now);
 
 // Nanoseconds from `now` until the turn of a frame that will not be shown:
-// at the program's rate, else the display's (`refreshNanos`), else 60 a
-// second.
-std::int64_t unshownTurnIn(FrameSchedule& schedule, std::int64_t now, std::int64_t refreshNanos);
+// at the program's rate, else the display's (the schedule's `refreshNanos`),
+// else 60 a second.
+std::int64_t unshownTurnIn(FrameSchedule& schedule, std::int64_t now);
 
 // A frame that will not be shown was dropped at `now`, its turn.
 void unshownFrameDropped(FrameSchedule& schedule, std::int64_t now);
