@@ -28,7 +28,9 @@
 #include <string>
 #include <vector>
 
-#include "Corvane.h"
+#include "frame/frame.h"
+#include "screen/setup.h"
+#include "state.h"
 #include "frame/rows.h"
 
 namespace {

@@ -16,12 +16,14 @@
 #include <string>
 #include <vector>
 
-#include "Corvane.h"
+#include "frame/frame.h"
+#include "screen/setup.h"
+#include "state.h"
 #include "fake_jni.h"
 #include "fuzz.h"
 #include "javah/Corvane.h"
 #include "javah/org_corvane_internal_Natives.h"
-#include "screens.h"
+#include "jni/screens.h"
 #include "simulator.h"
 #include "windows_screen.h"
 
@@ -149,7 +151,7 @@ void openSide(Input& in, FakeJni& jni, SideScreen& side) {
   side.window.scaling = in.byte() % 3;
   const jboolean found = Java_org_corvane_internal_Natives_initWindow(
       jni.env(), nullptr, side.handle, static_cast<jint>(side.window.width),
-      static_cast<jint>(side.window.height), jni.string("Side"), side.window.scaling);
+      static_cast<jint>(side.window.height), jni.string("Side"), side.window.scaling, JNI_FALSE);
   expectPending(jni, "", "the second screen's initWindow");
   if (found != JNI_TRUE) fail("the second screen found no window \"Side\"");
   // A first frame, so that it has made everything it keeps.
@@ -195,7 +197,7 @@ void refusedFullScreen(FakeJni& jni, HWND sideWindow) {
   const jlong other = Java_org_corvane_internal_Natives_newScreen(jni.env(), nullptr);
   const int flips = sim::flipCount();
   Java_org_corvane_internal_Natives_initScreen(jni.env(), nullptr, other, 640, 480,
-                                               jni.string("Side"));
+                                               jni.string("Side"), JNI_FALSE);
   if (jni.pendingMessage().find("full screen is held by the screen of the window \"Game\"") ==
       std::string::npos) {
     fail("a second full screen was not refused: " + jni.pendingMessage());

@@ -4,7 +4,9 @@
 #include <algorithm>
 #include <cmath>
 
-#include "Corvane.h"
+#include "frame/frame.h"
+#include "screen/setup.h"
+#include "state.h"
 #include "fuzz.h"
 #include "javah/Corvane.h"
 #include "screen/placement.h"

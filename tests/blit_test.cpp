@@ -6,7 +6,9 @@
 #include <random>
 #include <vector>
 
-#include "Corvane.h"
+#include "frame/frame.h"
+#include "screen/setup.h"
+#include "state.h"
 #include "frame/rows.h"
 
 namespace {

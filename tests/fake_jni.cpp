@@ -48,6 +48,11 @@ jint JNICALL throwNew(JNIEnv* env, jclass type, const char* message) {
   return 0;
 }
 
+// Not a call the tests follow: it only asks, and changes nothing.
+jboolean JNICALL exceptionCheck(JNIEnv* env) {
+  return owner(env)->pendingClass().empty() ? JNI_FALSE : JNI_TRUE;
+}
+
 jsize JNICALL getStringLength(JNIEnv* env, jstring string) {
   owner(env)->noteCall("GetStringLength");
   sim::record("GetStringLength");
@@ -155,6 +160,7 @@ FakeJni::FakeJni() {
   table_.reserved0 = this;
   table_.FindClass = findClass;
   table_.ThrowNew = throwNew;
+  table_.ExceptionCheck = exceptionCheck;
   table_.GetStringLength = getStringLength;
   table_.GetStringChars = getStringChars;
   table_.ReleaseStringChars = releaseStringChars;

@@ -1,14 +1,21 @@
+#include <cstdio>
+
 #include "harness.h"
 
 namespace {
+
+Report reportOf(const std::string& message) {
+  Report report{1, {}};
+  std::snprintf(report.message, sizeof report.message, "%s", message.c_str());
+  return report;
+}
 
 TEST(FatalError, ShowsTheCursorThenTheReportAndExitsWithCodeOne) {
   sim::reset();
   EXPECT_EXIT(
       {
         sim::echoCalls(true);
-        DisplayState state;
-        fatalError(state, 565, "Couldn't lock surface");
+        fatalError(nullptr, lockReport());
       },
       ::testing::ExitedWithCode(1),
       "^" + literal(fatalReportCalls(565, "Couldn't lock surface")) + "$");
@@ -21,8 +28,7 @@ TEST(FatalError, LongMessagesAreCutToTheReportBuffer) {
   EXPECT_EXIT(
       {
         sim::echoCalls(true);
-        DisplayState state;
-        fatalError(state, 1, message.c_str());
+        fatalError(nullptr, reportOf(message));
       },
       ::testing::ExitedWithCode(1),
       literal("\"Error (Corvane line 1): " + std::string(511 - 24, 'm') +

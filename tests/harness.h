@@ -10,11 +10,15 @@
 #include <string>
 #include <vector>
 
-#include "Corvane.h"
+#include "state.h"
+#include "calls/calls.h"
+#include "frame/frame.h"
+#include "report/report.h"
+#include "screen/setup.h"
 #include "fake_jni.h"
 #include "javah/Corvane.h"
 #include "javah/org_corvane_internal_Natives.h"
-#include "screens.h"
+#include "jni/screens.h"
 #include "simulator.h"
 #include "windows_screen.h"
 

@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 
-#include "Corvane.h"
+#include "frame/frame.h"
+#include "screen/setup.h"
+#include "state.h"
 #include "windows_screen.h"
 
 namespace {

@@ -377,7 +377,10 @@ TEST_F(InitScreen, ASecondCallThrowsAndSubclassesNothingTwice) {
   addWindow("Game");
   initScreen(640, 480, "Found Window!");
   EXPECT_EQ(jni.pendingClass(), "java/lang/IllegalStateException");
-  EXPECT_THAT(sim::calls(), ElementsAre("ThrowNew(java/lang/IllegalStateException)"));
+  // The title is read and given back; nothing of the platform is called.
+  EXPECT_THAT(sim::calls(),
+              ElementsAre("GetStringLength", "GetStringChars(isCopy=flag)", "ReleaseStringChars",
+                          "ThrowNew(java/lang/IllegalStateException)"));
   EXPECT_EQ(platform().previousWindowProc, &recordingWindowProc);
   EXPECT_EQ(sim::windowProcedure(game), &screenWindowProc);
   EXPECT_EQ(sim::directDrawObjects(), 1);

@@ -60,7 +60,7 @@ class Screens : public WindowTest {
     const jlong handle = newScreen();
     EXPECT_TRUE(Java_org_corvane_internal_Natives_initWindow(jni.env(), nullptr, handle, s.width,
                                                              s.height, jni.string(s.title),
-                                                             s.scaling));
+                                                             s.scaling, JNI_FALSE));
     Java_org_corvane_internal_Natives_setFrameRate(jni.env(), nullptr, handle, s.framesPerSecond);
     EXPECT_EQ(jni.pendingClass(), "") << s.title << ": " << jni.pendingMessage();
     return handle;
@@ -202,7 +202,7 @@ TEST_F(Screens, ASecondFullScreenIsRefusedUntilTheFirstIsClosed) {
   const HWND menu = addWindow("Menu");
   const jlong first = newScreen();
   ASSERT_TRUE(Java_org_corvane_internal_Natives_initScreen(jni.env(), nullptr, first, 640, 480,
-                                                           jni.string("Game")));
+                                                           jni.string("Game"), JNI_FALSE));
   ASSERT_EQ(jni.pendingClass(), "");
   const int showCount = sim::cursorShowCount();
   sim::clearCalls();
@@ -212,7 +212,7 @@ TEST_F(Screens, ASecondFullScreenIsRefusedUntilTheFirstIsClosed) {
       "time on this platform";
   const jlong second = newScreen();
   Java_org_corvane_internal_Natives_initScreen(jni.env(), nullptr, second, 800, 600,
-                                               jni.string("Menu"));
+                                               jni.string("Menu"), JNI_FALSE);
   EXPECT_EQ(jni.pendingClass(), "java/lang/IllegalStateException");
   EXPECT_EQ(jni.pendingMessage(), refusal);
   jni.clearPending();
@@ -230,7 +230,7 @@ TEST_F(Screens, ASecondFullScreenIsRefusedUntilTheFirstIsClosed) {
   // The refused screen can still show a picture in a window, beside it.
   placeClientArea(menu, 100, 100, 200, 100);
   ASSERT_TRUE(Java_org_corvane_internal_Natives_initWindow(jni.env(), nullptr, second, 200, 100,
-                                                           jni.string("Menu"), 0));
+                                                           jni.string("Menu"), 0, JNI_FALSE));
   ASSERT_EQ(jni.pendingClass(), "") << jni.pendingMessage();
   const WindowedScreen inMenu{"Menu", 100, 100, 200, 100, 200, 100, 0, 0, 1};
   show(second, inMenu);
@@ -244,7 +244,7 @@ TEST_F(Screens, ASecondFullScreenIsRefusedUntilTheFirstIsClosed) {
   EXPECT_EQ(sim::windowTitle(game), "Game");
   const jlong third = newScreen();
   EXPECT_TRUE(Java_org_corvane_internal_Natives_initScreen(jni.env(), nullptr, third, 800, 600,
-                                                           jni.string("Game")));
+                                                           jni.string("Game"), JNI_FALSE));
   EXPECT_EQ(jni.pendingClass(), "") << jni.pendingMessage();
   EXPECT_EQ(sim::screen().width, 800u);
 }
@@ -258,8 +258,8 @@ TEST_F(Screens, ACallWithAClosedScreensHandleThrows) {
   sim::clearCalls();
   JNIEnv* env = jni.env();
   const std::vector<std::pair<const char*, std::function<void()>>> calls{
-      {"initScreen", [&] { Java_org_corvane_internal_Natives_initScreen(env, nullptr, closed, 640, 480, jni.string("Left")); }},
-      {"initWindow", [&] { Java_org_corvane_internal_Natives_initWindow(env, nullptr, closed, 64, 48, jni.string("Left"), 0); }},
+      {"initScreen", [&] { Java_org_corvane_internal_Natives_initScreen(env, nullptr, closed, 640, 480, jni.string("Left"), JNI_FALSE); }},
+      {"initWindow", [&] { Java_org_corvane_internal_Natives_initWindow(env, nullptr, closed, 64, 48, jni.string("Left"), 0, JNI_FALSE); }},
       {"pixelsToScreen", [&] { Java_org_corvane_internal_Natives_pixelsToScreen(env, nullptr, closed, 1, 1, jni.array({1}), 0, 1); }},
       {"refreshRate", [&] { Java_org_corvane_internal_Natives_refreshRate(env, nullptr, closed); }},
       {"setFrameRate", [&] { Java_org_corvane_internal_Natives_setFrameRate(env, nullptr, closed, 30); }},
@@ -306,11 +306,11 @@ TEST_P(CloseWhileWaiting, EndsTheWaitAndTheNextCallFindsTheScreenClosed) {
   if (c.fullScreen) {
     addWindow("Game");
     ASSERT_TRUE(Java_org_corvane_internal_Natives_initScreen(jni.env(), nullptr, handle, 320, 200,
-                                                             jni.string("Game")));
+                                                             jni.string("Game"), JNI_FALSE));
   } else {
     addGameWindow();
     ASSERT_TRUE(Java_org_corvane_internal_Natives_initWindow(jni.env(), nullptr, handle, 64, 48,
-                                                             jni.string("Game"), 0));
+                                                             jni.string("Game"), 0, JNI_FALSE));
   }
   if (c.framesPerSecond > 0) {
     Java_org_corvane_internal_Natives_setFrameRate(jni.env(), nullptr, handle, c.framesPerSecond);

@@ -8,8 +8,10 @@
 #include <string>
 #include <vector>
 
-#include "Corvane.h"
-#include "screens.h"
+#include "frame/frame.h"
+#include "screen/setup.h"
+#include "state.h"
+#include "jni/screens.h"
 #include "simulator.h"
 
 namespace {

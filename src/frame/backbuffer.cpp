@@ -1,7 +1,7 @@
 // Giving a buffer back unshown, and clearing the buffers of a new chain.
 #include <cstring>
 
-#include "Corvane.h"
+#include "frame/frame.h"
 
 void abandonLockedFrame(DisplayState& state) {
   unlockBackBuffer(*state.platform);

@@ -1,7 +1,7 @@
 #include <chrono>
 #include <cstring>
 
-#include "Corvane.h"
+#include "frame/frame.h"
 #include "rows.h"
 
 namespace {

@@ -1,7 +1,7 @@
 #include <algorithm>
 #include <cstring>
 
-#include "Corvane.h"
+#include "frame/frame.h"
 
 namespace {
 

@@ -5,7 +5,8 @@
 // program's rate, shown at a refresh the display counts or by the clock,
 // waited for until it is on the screen at a latency of one frame, and what
 // the platform learnt of the frames' way fed to the schedule.
-#include "Corvane.h"
+#include "frame/frame.h"
+#include "report/report.h"
 
 namespace {
 
@@ -57,7 +58,7 @@ void lockFrameBuffer(DisplayState& state) {
   learnFrameNews(state, true);
   LockedBuffer locked{};
   if (!lockBackBuffer(*state.platform, locked)) {
-    fatalError(state, 565, "Couldn't lock surface");
+    fatalError(state.platform, lockReport());
   }
   if (locked.contentLost) {
     forgetDrawnAreas(state);

@@ -1,23 +1,27 @@
-#include "Corvane.h"
+#include "screen/setup.h"
 
 namespace {
-struct Mode {
-  std::int32_t width;
-  std::int32_t height;
-};
 
 // Ordered by width, then height: the first mode that fits has the least area.
-constexpr Mode modeLadder[] = {{320, 200}, {320, 240}, {320, 400}, {512, 384},
-                               {640, 400}, {640, 480}, {800, 600}};
+constexpr ModeSize modeLadder[] = {{320, 200}, {320, 240}, {320, 400}, {512, 384},
+                                   {640, 400}, {640, 480}, {800, 600}};
+
 }  // namespace
+
+ModeSize displayModeFor(std::int32_t requestedWidth, std::int32_t requestedHeight,
+                        ModeSize fallback) {
+  for (const ModeSize& mode : modeLadder) {
+    if (std::int64_t{mode.width} >= requestedWidth && std::int64_t{mode.height} >= requestedHeight) {
+      return mode;
+    }
+  }
+  return fallback;
+}
 
 void chooseDisplayMode(DisplayState& state, std::int32_t requestedWidth,
                        std::int32_t requestedHeight) {
-  for (const Mode& mode : modeLadder) {
-    if (mode.width >= requestedWidth && mode.height >= requestedHeight) {
-      state.modeWidth = static_cast<std::uint32_t>(mode.width);
-      state.modeHeight = static_cast<std::uint32_t>(mode.height);
-      return;
-    }
-  }
+  const ModeSize mode =
+      displayModeFor(requestedWidth, requestedHeight, {state.modeWidth, state.modeHeight});
+  state.modeWidth = mode.width;
+  state.modeHeight = mode.height;
 }

@@ -1,4 +1,5 @@
-#include "Corvane.h"
+#include "frame/frame.h"
+#include "screen/setup.h"
 
 const char* setUpWindow(DisplayState& state, std::uint32_t width, std::uint32_t height,
                         Scaling scaling) {

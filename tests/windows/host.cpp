@@ -836,11 +836,11 @@ int runCheck(const Library& library, const Natives& natives, const std::string& 
   const jlong screen = natives.newScreen(env, nullptr);
   check(screen != 0 && jni.pendingClass.empty(), "the module's natives make a screen");
   // A title no window bears is answered, not thrown.
-  check(natives.initScreen(env, nullptr, screen, 640, 480, javaString("No Such Window")) ==
+  check(natives.initScreen(env, nullptr, screen, 640, 480, javaString("No Such Window"), JNI_FALSE) ==
                 JNI_FALSE &&
             jni.pendingClass.empty(),
         "the module's natives answer a missing window with false and throw nothing");
-  check(natives.initScreen(env, nullptr, screen, 640, 480, javaString(windowTitle)) == JNI_TRUE,
+  check(natives.initScreen(env, nullptr, screen, 640, 480, javaString(windowTitle), JNI_FALSE) == JNI_TRUE,
         "the module's natives answer a set-up with true");
   check(jni.pendingClass.empty(), "a second set-up after the release succeeds (got '" +
                                       jni.pendingClass + "': " + jni.pendingMessage + ")");
@@ -874,7 +874,7 @@ int runCheck(const Library& library, const Natives& natives, const std::string& 
   // screen, which DirectDraw then leaves.
   const HWND other = startOtherWindow("Corvane Host Other Window", 0, 0, 0, 0);
   const jlong second = natives.newScreen(env, nullptr);
-  natives.initScreen(env, nullptr, second, 800, 600, javaString("Corvane Host Other Window"));
+  natives.initScreen(env, nullptr, second, 800, 600, javaString("Corvane Host Other Window"), JNI_FALSE);
   check(jni.pendingClass == "java/lang/IllegalStateException" && jni.pendingMessage == refusal,
         "a second screen's full screen is refused, naming the holder's window (got '" +
             jni.pendingClass + "': " + jni.pendingMessage + ")");

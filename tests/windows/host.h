@@ -118,8 +118,8 @@ Library loadLibrary(const char* path);
 // close that could not give everything back, are answered as values.
 struct Natives {
   jlong(JNICALL* newScreen)(JNIEnv*, jclass) = nullptr;
-  jboolean(JNICALL* initScreen)(JNIEnv*, jclass, jlong, jint, jint, jstring) = nullptr;
-  jboolean(JNICALL* initWindow)(JNIEnv*, jclass, jlong, jint, jint, jstring, jint) = nullptr;
+  jboolean(JNICALL* initScreen)(JNIEnv*, jclass, jlong, jint, jint, jstring, jboolean) = nullptr;
+  jboolean(JNICALL* initWindow)(JNIEnv*, jclass, jlong, jint, jint, jstring, jint, jboolean) = nullptr;
   void(JNICALL* pixelsToScreen)(JNIEnv*, jclass, jlong, jint, jint, jintArray, jint,
                                 jint) = nullptr;
   jstring(JNICALL* closeScreen)(JNIEnv*, jclass, jlong) = nullptr;

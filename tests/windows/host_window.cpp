@@ -461,7 +461,7 @@ void runTwoWindowChecks(const Natives& natives, HWND first, const std::string& w
   for (InWindow& s : screens) {
     s.screen = natives.newScreen(env, nullptr);
     const bool found =
-        natives.initWindow(env, nullptr, s.screen, s.width, s.height, javaString(s.title), s.scaling);
+        natives.initWindow(env, nullptr, s.screen, s.width, s.height, javaString(s.title), s.scaling, JNI_FALSE);
     check(found && jni.pendingClass.empty(), std::string("a screen in the window \"") + s.title +
                                                  "\" is set up (got '" + jni.pendingClass +
                                                  "': " + jni.pendingMessage + ")");

@@ -151,7 +151,7 @@ jlong screenInWindow(FakeJni& jni, const char* title) {
   const jlong handle = Java_org_corvane_internal_Natives_newScreen(jni.env(), nullptr);
   x11test::allowWays(jni.env(), handle, !withoutPresent(), true);
   const jboolean found = Java_org_corvane_internal_Natives_initWindow(
-      jni.env(), nullptr, handle, 160, 120, jni.string(std::string(title)), 1 /* integer */);
+      jni.env(), nullptr, handle, 160, 120, jni.string(std::string(title)), 1 /* integer */, JNI_FALSE);
   EXPECT_EQ(found, JNI_TRUE) << title;
   return handle;
 }
@@ -222,9 +222,9 @@ TEST(X11HostScreens, ClosingAScreenEndsItsFramesWaitAtOnce) {
     x11test::allowWays(jni.env(), handle, !withoutPresent(), true);
     const jstring title = jni.string(std::string(c.title));
     const jboolean found = c.fullScreen ? Java_org_corvane_internal_Natives_initScreen(
-                                              jni.env(), nullptr, handle, 160, 120, title)
+                                              jni.env(), nullptr, handle, 160, 120, title, JNI_FALSE)
                                         : Java_org_corvane_internal_Natives_initWindow(
-                                              jni.env(), nullptr, handle, 160, 120, title, 1);
+                                              jni.env(), nullptr, handle, 160, 120, title, 1, JNI_FALSE);
     ASSERT_EQ(found, JNI_TRUE);
     Java_org_corvane_internal_Natives_setFrameRate(jni.env(), nullptr, handle, 0.5);
     ASSERT_EQ(jni.pendingClass(), "") << jni.pendingMessage();

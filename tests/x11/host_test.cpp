@@ -21,7 +21,9 @@
 #include <thread>
 #include <vector>
 
-#include "Corvane.h"
+#include "frame/frame.h"
+#include "screen/setup.h"
+#include "state.h"
 #include "connection.h"
 #include "fake_jni.h"
 #include "javah/Corvane.h"

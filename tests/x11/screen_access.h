@@ -9,7 +9,7 @@
 #include <cstdlib>
 
 #include "screen.h"
-#include "screens.h"
+#include "jni/screens.h"
 
 namespace x11test {
 

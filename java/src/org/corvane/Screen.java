@@ -59,7 +59,14 @@ import org.corvane.internal.Natives;
  * frame's turn or for the display at once; that call, and every later one, throws {@link
  * IllegalStateException} ("the screen is closed"), and nothing of a closed screen reaches another.
  * A call made from inside another on the same thread (a window procedure run during set-up) throws
- * {@link IllegalStateException}.
+ * {@link IllegalStateException}. Every method may be called on AWT's event dispatch thread, from a
+ * key or mouse listener for instance. {@link #show} does not end its wait when its thread is
+ * interrupted: it waits out its frame (at most one frame's turn) and returns, leaving the thread's
+ * interrupt status set for the program's loop to see.
+ *
+ * <p>The checks of arguments, and their messages, are the native library's: every way to set a
+ * screen up refuses the same titles and sizes with the same messages, and a failure leaves the
+ * window and the display as they were.
  */
 public final class Screen implements AutoCloseable {
   // The natives are Natives', in a package of the module that is not exported; the library is
@@ -84,15 +91,6 @@ public final class Screen implements AutoCloseable {
     STRETCH
   }
 
-  // The display modes, smallest first: the first that holds a request is the one set.
-  private static final int[][] MODES = {
-    {320, 200}, {320, 240}, {320, 400}, {512, 384}, {640, 400}, {640, 480}, {800, 600}
-  };
-  private static final int[] LARGEST_MODE = {1024, 768};
-
-  // The slowest frame rate accepted: a frame a minute.
-  private static final double SLOWEST_RATE = 1.0 / 60;
-
   private static final boolean ON_WINDOWS = System.getProperty("os.name", "").startsWith("Windows");
 
   // How long open waits for the window system to show its frame.
@@ -106,10 +104,10 @@ public final class Screen implements AutoCloseable {
   private final Frame ownFrame;
   private volatile boolean closed;
 
-  private Screen(long handle, int width, int height, Frame ownFrame) {
+  private Screen(long handle, Frame ownFrame) {
     this.handle = handle;
-    this.width = width;
-    this.height = height;
+    this.width = Natives.width(handle);
+    this.height = Natives.height(handle);
     this.ownFrame = ownFrame;
   }
 
@@ -131,77 +129,37 @@ public final class Screen implements AutoCloseable {
    * taken only when every window with the title is hidden.
    *
    * @param title the exact title of the window to take over
-   * @param width the widest frame the program will show, in pixels
-   * @param height the tallest frame the program will show, in pixels
+   * @param width the widest frame the program will show, 1 to 16384 pixels
+   * @param height the tallest frame the program will show, 1 to 16384 pixels
    * @return the screen, for showing frames, until it is closed
    * @throws NullPointerException if {@code title} is null
-   * @throws IllegalArgumentException if {@code title} is empty or holds a NUL character
-   * @throws IllegalStateException if no window bears the title, or (on Windows) another full-screen
-   *     screen is open
+   * @throws IllegalArgumentException if {@code title} is empty or holds a NUL character, or a
+   *     side is out of range
+   * @throws IllegalStateException if no window bears the title, if (on Windows) another
+   *     full-screen screen is open, or if the display cannot show the mode (on X11 a mode larger
+   *     than the window's monitor; the message is the failed step's report, such as "Couldn't set
+   *     display mode 800x600"): the window and the display are then as they were
    */
   public static Screen takeOver(String title, int width, int height) {
-    checkTitle(title);
-    return found(takeOver(title, width, height, null), title);
+    return takeOver(title, width, height, null, true);
   }
 
   /**
-   * Refuses a title no window is meant by: null, empty (a window manager's own windows are
-   * untitled), or holding a NUL character (the window system's titles end there).
+   * The screen in full screen; null (nothing changed) when no window bears the title and {@code
+   * noWindowFails} is false.
    */
-  private static void checkTitle(String title) {
-    if (title == null) {
-      throw new NullPointerException("title is null");
-    }
-    if (title.isEmpty()) {
-      throw new IllegalArgumentException("the title is empty");
-    }
-    int nul = title.indexOf('\0');
-    if (nul >= 0) {
-      throw new IllegalArgumentException("the title holds a NUL character at index " + nul);
-    }
-  }
-
-  /** The screen in full screen, or null (nothing changed) when no window bears the title. */
-  private static Screen takeOver(String title, int width, int height, Frame frame) {
+  private static Screen takeOver(
+      String title, int width, int height, Frame frame, boolean noWindowFails) {
     long handle = Natives.newScreen();
     boolean found = false;
     try {
-      found = Natives.initScreen(handle, width, height, title);
+      found = Natives.initScreen(handle, width, height, title, noWindowFails);
     } finally {
       if (!found) {
         Natives.closeScreen(handle);
       }
     }
-    if (!found) {
-      return null;
-    }
-    int[] mode = modeFor(width, height);
-    return new Screen(handle, mode[0], mode[1], frame);
-  }
-
-  /** The screen set up on the window titled {@code title}; throws when there was none. */
-  private static Screen found(Screen screen, String title) {
-    if (screen == null) {
-      throw new IllegalStateException("no top-level window is titled \"" + eightBit(title) + "\"");
-    }
-    return screen;
-  }
-
-  /**
-   * The title as the search compares it, the low byte of each character, printable ASCII as it
-   * is and every other byte as \xNN.
-   */
-  private static String eightBit(String title) {
-    StringBuilder text = new StringBuilder();
-    for (int i = 0; i < title.length() && i < 511; i++) {
-      int b = title.charAt(i) & 0xFF;
-      if (b >= 0x20 && b < 0x7F && b != '\\') {
-        text.append((char) b);
-      } else {
-        text.append(String.format("\\x%02X", b));
-      }
-    }
-    return text.toString();
+    return found ? new Screen(handle, frame) : null;
   }
 
   /**
@@ -211,19 +169,26 @@ public final class Screen implements AutoCloseable {
    * whatever other windows are titled {@code title}.
    *
    * @param title the title of the new frame, any text
-   * @param width the widest frame the program will show, in pixels
-   * @param height the tallest frame the program will show, in pixels
+   * @param width the widest frame the program will show, 1 to 16384 pixels
+   * @param height the tallest frame the program will show, 1 to 16384 pixels
    * @return the screen, for showing frames, until it is closed
    * @throws NullPointerException if {@code title} is null
-   * @throws IllegalArgumentException if {@code title} is empty or holds a NUL character
+   * @throws IllegalArgumentException if {@code title} is empty or holds a NUL character, or a
+   *     side is out of range
    * @throws java.awt.HeadlessException if there is no display
-   * @throws IllegalStateException if (on Windows) another full-screen screen is open, or the window
-   *     system did not show the frame within 10 seconds
+   * @throws IllegalStateException if (on Windows) another full-screen screen is open, if the
+   *     display cannot show the mode (as {@link #takeOver}), or if the window system did not show
+   *     the frame within 10 seconds; the frame is then disposed of
    */
   public static Screen open(String title, int width, int height) {
-    checkTitle(title);
+    Natives.checkScreenRequest(title, width, height);
     return withOwnFrame(
-        title, false, null, (frame, mark) -> takeOver(mark, width, height, frame), width, height);
+        title,
+        false,
+        null,
+        (frame, mark) -> takeOver(mark, width, height, frame, false),
+        width,
+        height);
   }
 
   /**
@@ -273,25 +238,28 @@ public final class Screen implements AutoCloseable {
    *     picture in the window
    */
   public static Screen inWindow(String title, int width, int height, Scaling scaling) {
-    checkTitle(title);
     if (scaling == null) {
       throw new NullPointerException("scaling is null");
     }
-    return found(inWindow(title, width, height, scaling, null), title);
+    return inWindow(title, width, height, scaling, null, true);
   }
 
-  /** The screen in the window, or null (nothing changed) when no window bears the title. */
-  private static Screen inWindow(String title, int width, int height, Scaling scaling, Frame frame) {
+  /**
+   * The screen in the window; null (nothing changed) when no window bears the title and {@code
+   * noWindowFails} is false.
+   */
+  private static Screen inWindow(
+      String title, int width, int height, Scaling scaling, Frame frame, boolean noWindowFails) {
     long handle = Natives.newScreen();
     boolean found = false;
     try {
-      found = Natives.initWindow(handle, width, height, title, scaling.ordinal());
+      found = Natives.initWindow(handle, width, height, title, scaling.ordinal(), noWindowFails);
     } finally {
       if (!found) {
         Natives.closeScreen(handle);
       }
     }
-    return found ? new Screen(handle, width, height, frame) : null;
+    return found ? new Screen(handle, frame) : null;
   }
 
   /**
@@ -329,23 +297,23 @@ public final class Screen implements AutoCloseable {
    *     that holds the mouse pointer
    * @return the screen, for showing frames, until it is closed
    * @throws NullPointerException if {@code title} is null
-   * @throws IllegalArgumentException if {@code title} is empty or holds a NUL character, or a
-   *     side is out of range
+   * @throws IllegalArgumentException if {@code title} is empty or holds a NUL character, a side
+   *     is out of range, or {@code monitor} has no configuration to show a frame on
    * @throws java.awt.HeadlessException if there is no display
    * @throws IllegalStateException if the window system did not show the frame within 10 seconds
    */
   public static Screen openBorderless(
       String title, int width, int height, java.awt.GraphicsDevice monitor) {
-    checkTitle(title);
-    if (width < 1 || height < 1 || width > 16384 || height > 16384) {
+    Natives.checkScreenRequest(title, width, height);
+    if (monitor != null && monitor.getDefaultConfiguration() == null) {
       throw new IllegalArgumentException(
-          "picture " + width + "x" + height + ": each side must be 1 to 16384 pixels");
+          "the monitor " + monitor.getIDstring() + " has no configuration to show a frame on");
     }
     return withOwnFrame(
         title,
         true,
         monitor,
-        (frame, mark) -> inWindow(mark, width, height, Scaling.ASPECT, frame),
+        (frame, mark) -> inWindow(mark, width, height, Scaling.ASPECT, frame, false),
         width,
         height);
   }
@@ -375,7 +343,7 @@ public final class Screen implements AutoCloseable {
                 java.util.concurrent.ThreadLocalRandom.current().nextLong() | Long.MIN_VALUE);
     Frame[] made = new Frame[1];
     try {
-      EventQueue.invokeAndWait(
+      onEventThread(
           () -> {
             Frame frame = new Frame(mark);
             frame.setUndecorated(true);
@@ -455,10 +423,27 @@ public final class Screen implements AutoCloseable {
     return java.awt.GraphicsEnvironment.getLocalGraphicsEnvironment().getDefaultScreenDevice();
   }
 
+  /**
+   * Runs {@code work} on AWT's event dispatch thread and waits for it; at once where that is the
+   * calling thread (a key listener, say).
+   */
+  private static void onEventThread(Runnable work)
+      throws InterruptedException, java.lang.reflect.InvocationTargetException {
+    if (EventQueue.isDispatchThread()) {
+      try {
+        work.run();
+      } catch (RuntimeException | Error e) {
+        throw new java.lang.reflect.InvocationTargetException(e);
+      }
+    } else {
+      EventQueue.invokeAndWait(work);
+    }
+  }
+
   /** Asks for {@code frame} to cover its monitor as its full-screen window. */
   private static void fullScreen(Frame frame) {
     try {
-      EventQueue.invokeAndWait(
+      onEventThread(
           () -> frame.getGraphicsConfiguration().getDevice().setFullScreenWindow(frame));
     } catch (InterruptedException e) {
       Thread.currentThread().interrupt();
@@ -474,15 +459,6 @@ public final class Screen implements AutoCloseable {
       monitor.setFullScreenWindow(null);
     }
     frame.dispose();
-  }
-
-  private static int[] modeFor(int width, int height) {
-    for (int[] mode : MODES) {
-      if (mode[0] >= width && mode[1] >= height) {
-        return mode;
-      }
-    }
-    return LARGEST_MODE;
   }
 
   /**
@@ -514,8 +490,8 @@ public final class Screen implements AutoCloseable {
    *     which holds the frame before the last
    * @param pixels the frame's ARGB pixels
    * @throws NullPointerException if {@code pixels} is null
-   * @throws IllegalArgumentException if {@code width} is negative or the frame is larger than
-   *     the display mode (full screen) or the picture (in a window)
+   * @throws IllegalArgumentException if {@code width} or {@code height} is negative, or the frame
+   *     is larger than the display mode (full screen) or the picture (in a window)
    * @throws ArrayIndexOutOfBoundsException if a row lies outside {@code pixels}
    * @throws IllegalStateException if the screen is closed
    */
@@ -535,15 +511,13 @@ public final class Screen implements AutoCloseable {
    * @param offset the index in {@code pixels} of the frame's top-left pixel
    * @param scansize the distance in elements from the start of one row to the start of the next
    * @throws NullPointerException if {@code pixels} is null
-   * @throws IllegalArgumentException if {@code width} is negative or the frame is larger than
-   *     the display mode (full screen) or the picture (in a window)
+   * @throws IllegalArgumentException if {@code width} or {@code height} is negative, or the frame
+   *     is larger than the display mode (full screen) or the picture (in a window)
    * @throws ArrayIndexOutOfBoundsException if a row lies outside {@code pixels}
-   * @throws IllegalStateException if the screen is closed
+   * @throws IllegalStateException if the screen is closed, also when {@link #close} from another
+   *     thread cut this call's wait short (its frame may or may not have been shown)
    */
   public void show(int width, int height, int[] pixels, int offset, int scansize) {
-    if (closed) {
-      throw new IllegalStateException("the screen is closed");
-    }
     Natives.pixelsToScreen(handle, width, height, pixels, offset, scansize);
   }
 
@@ -564,9 +538,6 @@ public final class Screen implements AutoCloseable {
    * @throws IllegalStateException if the screen is closed
    */
   public double refreshRate() {
-    if (closed) {
-      throw new IllegalStateException("the screen is closed");
-    }
     return Natives.refreshRate(handle);
   }
 
@@ -584,15 +555,6 @@ public final class Screen implements AutoCloseable {
    * @throws IllegalStateException if the screen is closed
    */
   public void setFrameRate(double framesPerSecond) {
-    if (framesPerSecond != 0
-        && !(framesPerSecond >= SLOWEST_RATE && !Double.isInfinite(framesPerSecond))) {
-      throw new IllegalArgumentException(
-          "frame rate " + framesPerSecond + ": must be 0 (every refresh) or a finite number of at"
-              + " least 1/60 (a frame a minute)");
-    }
-    if (closed) {
-      throw new IllegalStateException("the screen is closed");
-    }
     Natives.setFrameRate(handle, framesPerSecond);
   }
 
@@ -615,12 +577,6 @@ public final class Screen implements AutoCloseable {
    * @throws IllegalStateException if the screen is closed
    */
   public void setFrameLatency(int frames) {
-    if (frames != 1 && frames != 2) {
-      throw new IllegalArgumentException("frame latency " + frames + ": must be 1 or 2 frames");
-    }
-    if (closed) {
-      throw new IllegalStateException("the screen is closed");
-    }
     Natives.setFrameLatency(handle, frames);
   }
 
@@ -640,9 +596,6 @@ public final class Screen implements AutoCloseable {
    * @throws IllegalStateException if the screen is closed
    */
   public long lastShownNanos() {
-    if (closed) {
-      throw new IllegalStateException("the screen is closed");
-    }
     return Natives.lastShownNanos(handle);
   }
 
@@ -656,9 +609,6 @@ public final class Screen implements AutoCloseable {
    * @throws IllegalStateException if the screen is closed
    */
   public long lateFrames() {
-    if (closed) {
-      throw new IllegalStateException("the screen is closed");
-    }
     return Natives.lateFrames(handle);
   }
 
@@ -689,8 +639,7 @@ public final class Screen implements AutoCloseable {
         dispose(ownFrame);
       }
       if (unrestored != null) {
-        throw new IllegalStateException(
-            "the screen was released, but not everything could be restored: " + unrestored);
+        throw new IllegalStateException(unrestored);
       }
     }
   }

@@ -105,12 +105,14 @@ public final class ScreenConsumer implements ImageConsumer {
   /**
    * Takes part of a frame in 8-bit pixels, converted through {@code model}.
    *
+   * @throws NullPointerException if {@code model} or {@code pixels} is null
    * @throws IllegalStateException if no dimensions were set
    * @throws ArrayIndexOutOfBoundsException if a row of the rectangle lies outside {@code pixels}
    */
   @Override
   public synchronized void setPixels(
       int x, int y, int w, int h, ColorModel model, byte[] pixels, int off, int scansize) {
+    requirePixels(model, pixels);
     requireDimensions();
     copyRectangle(
         x, y, w, h, off, scansize, pixels.length,
@@ -125,12 +127,14 @@ public final class ScreenConsumer implements ImageConsumer {
    * Takes part of a frame in 32-bit pixels, converted through {@code model} unless it is the
    * default RGB model.
    *
+   * @throws NullPointerException if {@code model} or {@code pixels} is null
    * @throws IllegalStateException if no dimensions were set
    * @throws ArrayIndexOutOfBoundsException if a row of the rectangle lies outside {@code pixels}
    */
   @Override
   public synchronized void setPixels(
       int x, int y, int w, int h, ColorModel model, int[] pixels, int off, int scansize) {
+    requirePixels(model, pixels);
     requireDimensions();
     boolean rgb = isDefaultRgb(model);
     if (rgb && x == 0 && y == 0 && w == width && h == height) {
@@ -161,6 +165,16 @@ public final class ScreenConsumer implements ImageConsumer {
             }
           }
         });
+  }
+
+  /** Refuses a missing colour model or pixel array, naming it. */
+  private static void requirePixels(ColorModel model, Object pixels) {
+    if (model == null) {
+      throw new NullPointerException("model is null");
+    }
+    if (pixels == null) {
+      throw new NullPointerException("pixels is null");
+    }
   }
 
   /** Copies {@code count} pixels of a source row, starting at {@code from}, into a frame row. */

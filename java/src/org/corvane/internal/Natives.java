@@ -24,18 +24,35 @@ public final class Natives {
   public static native long newScreen();
 
   /**
-   * Takes over the top-level window titled {@code title} and enters full-screen mode.
+   * Checks a title and picture size as a screen's set-up does, without setting anything up.
+   *
+   * @param title the title: not null, not empty, no NUL character
+   * @param width the picture's width, 1 to 16384 pixels
+   * @param height the picture's height, 1 to 16384 pixels
+   * @throws NullPointerException if {@code title} is null
+   * @throws IllegalArgumentException if the title or a side is refused; the message says why
+   */
+  public static native void checkScreenRequest(String title, int width, int height);
+
+  /**
+   * Takes over the top-level window titled {@code title} and enters full-screen mode at the
+   * smallest display mode that holds {@code width} x {@code height}. Every failure is thrown and
+   * leaves the window and the display as they were.
    *
    * @param screen the screen's handle
    * @param width the widest frame the program will show, in pixels
    * @param height the tallest frame the program will show, in pixels
    * @param title the exact title of the window to take over
-   * @return false, having changed nothing, when no top-level window bears the title; true once the
-   *     screen is set up
+   * @param noWindowFails whether a missing window throws {@link IllegalStateException}
+   * @return false, having changed nothing, when no top-level window bears the title (and {@code
+   *     noWindowFails} is false); true once the screen is set up
+   * @throws IllegalArgumentException if the title or a size is refused
    * @throws IllegalStateException where full screen is one per process (Windows) and another
-   *     screen holds it; the message names that screen's window
+   *     screen holds it (the message names that screen's window), or when the display cannot show
+   *     the mode (the message is the failed step's report)
    */
-  public static native boolean initScreen(long screen, int width, int height, String title);
+  public static native boolean initScreen(
+      long screen, int width, int height, String title, boolean noWindowFails);
 
   /**
    * Closes the screen: a call on it that waits for the display stops waiting, the display and the
@@ -43,8 +60,8 @@ public final class Natives {
    * nothing.
    *
    * @param screen the screen's handle
-   * @return null when everything was given back (or nothing was set up), else what could not be
-   *     restored, the screen being closed all the same
+   * @return null when everything was given back (or nothing was set up), else the message that
+   *     says what could not be restored, the screen being closed all the same
    * @throws IllegalStateException if called from inside another call of the library on the same
    *     thread (nothing is closed)
    */
@@ -59,6 +76,8 @@ public final class Natives {
    * @param pixels the frame's ARGB pixels
    * @param offset the index in {@code pixels} of the frame's top-left pixel
    * @param scansize the distance in elements from the start of one row to the start of the next
+   * @throws IllegalStateException if the screen is closed, also when it was closed while this call
+   *     waited for the frame's turn or for the display
    */
   public static native void pixelsToScreen(
       long screen, int width, int height, int[] pixels, int offset, int scansize);
@@ -72,11 +91,28 @@ public final class Natives {
    * @param height the picture's height in pixels
    * @param title the exact title of the window
    * @param scaling 0: aspect; 1: integer; 2: stretch
-   * @return false, having changed nothing, when no top-level window bears the title; true once the
-   *     screen is set up
+   * @param noWindowFails whether a missing window throws {@link IllegalStateException}
+   * @return false, having changed nothing, when no top-level window bears the title (and {@code
+   *     noWindowFails} is false); true once the screen is set up
    */
   public static native boolean initWindow(
-      long screen, int width, int height, String title, int scaling);
+      long screen, int width, int height, String title, int scaling, boolean noWindowFails);
+
+  /**
+   * The width of the screen's display mode (full screen) or picture (in a window).
+   *
+   * @param screen the screen's handle
+   * @return the width in pixels
+   */
+  public static native int width(long screen);
+
+  /**
+   * The height of the screen's display mode (full screen) or picture (in a window).
+   *
+   * @param screen the screen's handle
+   * @return the height in pixels
+   */
+  public static native int height(long screen);
 
   /**
    * The refresh rate of the screen's display in Hz, or 0 when it cannot be known.

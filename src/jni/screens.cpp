@@ -1,8 +1,9 @@
-#include "screens.h"
+#include "jni/screens.h"
 
 #include <atomic>
 #include <new>
 
+#include "jni/edge.h"
 #include "sync.h"
 
 struct ScreenEntry {
@@ -74,10 +75,6 @@ void dropUse(ScreenEntry* entry) {
   }
 }
 
-void throwClosed(JNIEnv* env) {
-  throwJava(env, "java/lang/IllegalStateException", "the screen is closed");
-}
-
 bool refusedInside(JNIEnv* env) {
   if (insideCall) {
     throwJava(env, "java/lang/IllegalStateException",
@@ -87,6 +84,10 @@ bool refusedInside(JNIEnv* env) {
 }
 
 }  // namespace
+
+void throwScreenClosed(JNIEnv* env) {
+  throwJava(env, "java/lang/IllegalStateException", "the screen is closed");
+}
 
 jlong newScreen(JNIEnv* env) {
   ScreenEntry* entry = nullptr;
@@ -125,7 +126,7 @@ ScreenCall::ScreenCall(JNIEnv* env, jlong handle) {
     }
   }
   if (entry_ == nullptr) {
-    throwClosed(env);
+    throwScreenClosed(env);
     return;
   }
   entry_->turn.lock();
@@ -133,7 +134,7 @@ ScreenCall::ScreenCall(JNIEnv* env, jlong handle) {
   insideCall = true;
   if (entry_->closing.load(std::memory_order_acquire)) {
     // Closed while this call waited for its turn.
-    throwClosed(env);
+    throwScreenClosed(env);
     insideCall = false;
     entry_->turn.unlock();
     turnHeld_ = false;
@@ -151,8 +152,11 @@ ScreenCall::~ScreenCall() {
 
 DisplayState* ScreenCall::state() const { return entry_ != nullptr ? &entry_->state : nullptr; }
 
-bool closeScreen(JNIEnv* env, jlong handle, char* unrestored, std::size_t capacity) {
-  unrestored[0] = '\0';
+bool ScreenCall::closedSince() const {
+  return entry_ != nullptr && entry_->closing.load(std::memory_order_acquire);
+}
+
+bool closeScreen(JNIEnv* env, jlong handle, Outcome& outcome) {
   if (refusedInside(env)) return true;
   ScreenEntry* entry = nullptr;
   {
@@ -168,7 +172,7 @@ bool closeScreen(JNIEnv* env, jlong handle, char* unrestored, std::size_t capaci
   interruptWaits(*entry->state.platform);
   entry->turn.lock();
   insideCall = true;
-  const bool complete = releaseScreenEntry(entry->state, unrestored, capacity);
+  const bool complete = releaseScreenCall(entry->state, outcome);
   insideCall = false;
   entry->turn.unlock();
   dropUse(entry);

@@ -8,7 +8,8 @@
 
 #include <jni.h>
 
-#include "Corvane.h"
+#include "calls/calls.h"
+#include "state.h"
 
 struct ScreenEntry;
 
@@ -28,6 +29,9 @@ class ScreenCall {
   ScreenCall(const ScreenCall&) = delete;
   ScreenCall& operator=(const ScreenCall&) = delete;
   DisplayState* state() const;
+  // Whether the screen was closed since the call got its turn (a close
+  // from another thread ended its waits).
+  bool closedSince() const;
 
  private:
   ScreenEntry* entry_ = nullptr;
@@ -36,10 +40,14 @@ class ScreenCall {
 
 // Closes the screen `handle`: no call from now on reaches it, a call on it
 // that waits for the display stops waiting, and once that call has
-// returned the screen is released (releaseScreenEntry) and then freed. True
+// returned the screen is released (releaseScreenCall) and then freed. True
 // when everything was given back, also when the screen is closed already
-// or the call is refused (an exception is then pending).
-bool closeScreen(JNIEnv* env, jlong handle, char* unrestored, std::size_t capacity);
+// or the call is refused (an exception is then pending); false with what
+// could not be given back in `outcome`.
+bool closeScreen(JNIEnv* env, jlong handle, Outcome& outcome);
+
+// Throws IllegalStateException: the screen is closed.
+void throwScreenClosed(JNIEnv* env);
 
 // The handle of the screen that Corvane's exports act on, made at the first
 // call that asks for it (0, with an OutOfMemoryError pending, when it cannot
