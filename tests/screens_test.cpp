@@ -300,7 +300,7 @@ class CloseWhileWaiting : public Screens, public ::testing::WithParamInterface<W
 // the screen: the wait ends, the close returns long before the wait would
 // have (a correctness bound: the wait is two seconds, or for ever), and
 // the looping thread's next call finds the screen closed.
-TEST_P(CloseWhileWaiting, EndsTheWaitAndTheNextCallFindsTheScreenClosed) {
+TEST_P(CloseWhileWaiting, EndsTheWaitAndTheWaitingCallFindsTheScreenClosed) {
   const WaitingFrame c = GetParam();
   const jlong handle = newScreen();
   if (c.fullScreen) {
@@ -350,6 +350,8 @@ TEST_P(CloseWhileWaiting, EndsTheWaitAndTheNextCallFindsTheScreenClosed) {
       << "milliseconds the close took";
   EXPECT_EQ(outcome, "java/lang/IllegalStateException");
   EXPECT_EQ(message, "the screen is closed");
+  // The call whose wait the close cut short threw: no call came after it.
+  EXPECT_EQ(calls, c.framesPerSecond > 0 ? 2 : 1);
   EXPECT_EQ(sim::directDrawObjects(), 0);
   EXPECT_EQ(sim::openTimers(), 0);
 }
@@ -359,5 +361,109 @@ INSTANTIATE_TEST_SUITE_P(Cases, CloseWhileWaiting,
                                            WaitingFrame{"FullScreenAtItsRate", true, 0.5},
                                            WaitingFrame{"FullScreenLost", true, 0}),
                          [](const auto& test) { return std::string(test.param.name); });
+
+// A Screen's full screen that the display cannot show is an exception that
+// leaves everything as it was: the window, the cursor, the display, the
+// claim of full screen, and the screen in a window beside it.
+TEST_F(Screens, AFullScreenModeTheDisplayRefusesIsAnExceptionThatChangesNothing) {
+  const jlong beside = openWindowed(windowedScreens[0]);
+  const HWND game = addWindow("Game");
+  const LONG_PTR style = sim::windowStyle(game);
+  const int showCount = sim::cursorShowCount();
+  const sim::Screen before = sim::screen();
+  sim::failCall("SetDisplayMode", DDERR_INVALIDMODE);
+  for (int attempt = 0; attempt < 2; ++attempt) {
+    const jlong handle = newScreen();
+    EXPECT_EQ(Java_org_corvane_internal_Natives_initScreen(jni.env(), nullptr, handle, 700, 500,
+                                                           jni.string("Game"), JNI_TRUE),
+              JNI_TRUE);
+    // The second attempt meets the same refusal, not a claim left behind.
+    EXPECT_EQ(jni.pendingClass(), "java/lang/IllegalStateException") << attempt;
+    EXPECT_EQ(jni.pendingMessage(), "Couldn't set display mode 800x600") << attempt;
+    jni.clearPending();
+    EXPECT_EQ(sim::windowTitle(game), "Game");
+    EXPECT_EQ(sim::windowStyle(game), style);
+    EXPECT_EQ(sim::windowProcedure(game), &recordingWindowProc);
+    EXPECT_EQ(sim::cursorShowCount(), showCount);
+    EXPECT_EQ(sim::screen().width, before.width);
+    EXPECT_EQ(sim::screen().height, before.height);
+    // The refused screen holds nothing: it can be set up in a window.
+    Java_org_corvane_internal_Natives_pixelsToScreen(jni.env(), nullptr, handle, 1, 1,
+                                                     jni.array({1}), 0, 1);
+    EXPECT_EQ(jni.pendingMessage(),
+              "the screen is not set up: call initScreen or initWindow first");
+    jni.clearPending();
+  }
+  EXPECT_EQ(sim::directDrawObjects(), 1);  // the screen in the window beside
+  show(beside, windowedScreens[0]);
+  expectShows(windowedScreens[0]);
+}
+
+// Every way to set a Screen up refuses the same titles and sizes with the
+// same messages, and changes nothing; Corvane's full screen keeps its own
+// rules for sizes (a size no mode holds keeps the mode).
+TEST_F(Screens, EverySetUpRefusesTheSameTitlesAndSizes) {
+  const HWND game = addWindow("Game");
+  struct Request {
+    std::u16string title;
+    jint width, height;
+    const char* thrown;
+    const char* message;
+  };
+  const std::u16string nul(u"Ga\0me", 5);
+  const Request requests[] = {
+      {u"", 320, 200, "java/lang/IllegalArgumentException", "the title is empty"},
+      {nul, 320, 200, "java/lang/IllegalArgumentException",
+       "the title holds a NUL character at index 2"},
+      {u"Game", 0, 0, "java/lang/IllegalArgumentException",
+       "picture 0x0: each side must be 1 to 16384 pixels"},
+      {u"Game", -5, 700, "java/lang/IllegalArgumentException",
+       "picture -5x700: each side must be 1 to 16384 pixels"},
+      {u"Game", INT32_MIN, 1, "java/lang/IllegalArgumentException",
+       "picture -2147483648x1: each side must be 1 to 16384 pixels"},
+      {u"Game", 320, 16385, "java/lang/IllegalArgumentException",
+       "picture 320x16385: each side must be 1 to 16384 pixels"},
+  };
+  JNIEnv* env = jni.env();
+  for (const Request& r : requests) {
+    const jstring title = jni.string(r.title);
+    const std::vector<std::pair<const char*, std::function<void()>>> entries{
+        {"initScreen", [&] { Java_org_corvane_internal_Natives_initScreen(env, nullptr, newScreen(), r.width, r.height, title, JNI_TRUE); }},
+        {"initWindow", [&] { Java_org_corvane_internal_Natives_initWindow(env, nullptr, newScreen(), r.width, r.height, title, 0, JNI_TRUE); }},
+        {"checkScreenRequest", [&] { Java_org_corvane_internal_Natives_checkScreenRequest(env, nullptr, title, r.width, r.height); }},
+    };
+    for (const auto& [name, call] : entries) {
+      call();
+      EXPECT_EQ(jni.pendingClass(), r.thrown) << name << " " << r.message;
+      EXPECT_EQ(jni.pendingMessage(), r.message) << name;
+      jni.clearPending();
+    }
+  }
+  Java_org_corvane_internal_Natives_checkScreenRequest(env, nullptr, nullptr, 1, 1);
+  EXPECT_EQ(jni.pendingClass(), "java/lang/NullPointerException");
+  jni.clearPending();
+  EXPECT_EQ(sim::windowTitle(game), "Game");
+  EXPECT_EQ(sim::directDrawObjects(), 0);
+
+  initScreen(0, 0, "Game");  // Corvane's screen: the first mode is kept
+  EXPECT_EQ(jni.pendingClass(), "") << jni.pendingMessage();
+  EXPECT_EQ(sim::screen().width, 320u);
+}
+
+// A Screen's frame has no negative side; Corvane's frame of no rows shows
+// the other buffer, as its programs expect.
+TEST_F(Screens, AScreensFrameOfANegativeSideIsRefused) {
+  const jlong handle = openWindowed(windowedScreens[0]);
+  show(handle, windowedScreens[0]);
+  for (const auto& [width, height] : {std::pair{10, -1}, std::pair{-1, 10}}) {
+    Java_org_corvane_internal_Natives_pixelsToScreen(jni.env(), nullptr, handle, width, height,
+                                                     jni.array(std::vector<jint>(100)), 0, 10);
+    EXPECT_EQ(jni.pendingClass(), "java/lang/IllegalArgumentException") << width << "x" << height;
+    EXPECT_EQ(jni.pendingMessage(), "frame " + std::to_string(width) + "x" +
+                                        std::to_string(height) + ": no side may be negative");
+    jni.clearPending();
+  }
+  expectShows(windowedScreens[0]);
+}
 
 }  // namespace
