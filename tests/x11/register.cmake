@@ -152,6 +152,12 @@ add_test(NAME x11.jvm.several.monitors
   COMMAND env "CORVANE_XVFB_MONITORS=${x11_twin_monitors}" ${on_xvfb} 2304x1024x24 openbox
           ${x11_java} ${x11_junit}
           --select-method "X11SeveralTest#aBorderlessScreenOnEachMonitorAtOnce")
+# Misuse: a mode larger than the monitor, set-up on the event dispatch
+# thread, the show a close cuts short.
+foreach(wm none openbox)
+  add_test(NAME x11.jvm.misuse.${wm}
+    COMMAND ${on_xvfb} 640x480x24 ${wm} ${x11_java} ${x11_junit} --select-class X11MisuseTest)
+endforeach()
 # Pacing while openbox quits and starts again under screens of each kind.
 add_test(NAME x11.jvm.restart
   COMMAND ${on_xvfb} 1024x768x24 openbox ${x11_java} ${x11_junit} --select-class X11ManagerRestartTest)

@@ -55,6 +55,32 @@ class ScreenTest {
   }
 
   @Test
+  @Order(1)
+  void everyWayInRefusesTheSameSizesWithTheSameMessage() {
+    long probe = Simulated.addWindow("Probe");
+    int[][] sizes = {{0, 0}, {-5, 700}, {Integer.MIN_VALUE, 1}, {320, 16385}, {16385, 200}};
+    for (int[] size : sizes) {
+      int w = size[0];
+      int h = size[1];
+      List<Function<String, Screen>> ways =
+          Arrays.asList(
+              title -> Screen.takeOver(title, w, h),
+              title -> Screen.inWindow(title, w, h),
+              title -> Screen.inWindow(title, w, h, Screen.Scaling.STRETCH),
+              title -> Screen.open(title, w, h),
+              title -> Screen.openBorderless(title, w, h));
+      for (Function<String, Screen> way : ways) {
+        IllegalArgumentException e =
+            assertThrows(IllegalArgumentException.class, () -> way.apply("Probe"), w + "x" + h);
+        assertEquals(
+            "picture " + w + "x" + h + ": each side must be 1 to 16384 pixels", e.getMessage());
+      }
+    }
+    assertEquals(0, Simulated.width(), "the display mode is not changed");
+    assertEquals("Probe", Simulated.windowTitle(probe));
+  }
+
+  @Test
   @Order(2)
   void takeOverOfAMissingWindowThrowsIllegalStateNamingTheTitle() {
     IllegalStateException e =
@@ -141,6 +167,7 @@ class ScreenTest {
     int flips = Simulated.flipCount();
     assertThrows(NullPointerException.class, () -> screen.show(4, 4, null));
     assertThrows(IllegalArgumentException.class, () -> screen.show(-1, 4, pixels, 0, 4));
+    assertThrows(IllegalArgumentException.class, () -> screen.show(4, -1, pixels, 0, 4));
     assertThrows(IllegalArgumentException.class, () -> screen.show(641, 1, new int[641]));
     assertThrows(IllegalArgumentException.class, () -> screen.show(1, 481, new int[481]));
     assertThrows(ArrayIndexOutOfBoundsException.class, () -> screen.show(4, 4, pixels, 1, 4));
