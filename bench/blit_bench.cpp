@@ -437,7 +437,9 @@ void checkOutputsAgree() {
 // on every contender alike instead of on whichever benchmark happened to
 // be running, and the medians over the rounds compare like with like.
 
-constexpr int pairedRounds = 401;  // the first round more, as warm-up
+// The first round more, as warm-up; --paired_rounds=N sets it (a short
+// pass that only checks that the benchmark runs takes a few).
+int pairedRounds = 401;
 
 struct Contender {
   std::string name;
@@ -594,8 +596,9 @@ void printRatios() {
   for (const Size& size : thresholdSizes) {
     // Fewer rounds for the larger frames, down to 25 at 3840x2160, so that
     // each size takes a few seconds.
-    const int rounds = static_cast<int>(std::min<std::size_t>(
-        pairedRounds, std::size_t{pairedRounds} * (2u << 20) / size.frameBytes()));
+    const int rounds = static_cast<int>(std::max<std::size_t>(
+        1, std::min<std::size_t>(pairedRounds, std::size_t(pairedRounds) * (2u << 20) /
+                                                   size.frameBytes())));
     for (bool cold : {false, true}) {
       const std::map<std::string, double> medians = pairedMedians(streaming, size, cold, rounds);
       std::printf("    %-9s %-5s", size.name().c_str(), cold ? "cold" : "cache");
@@ -626,7 +629,18 @@ int main(int argc, char** argv) {
   std::string defaults[] = {"--benchmark_repetitions=9", "--benchmark_report_aggregates_only=true",
                             "--benchmark_min_time=0.1"};
   for (std::string& flag : defaults) arguments.push_back(flag.data());
-  for (int i = 1; i < argc; ++i) arguments.push_back(argv[i]);
+  const std::string roundsFlag = "--paired_rounds=";
+  for (int i = 1; i < argc; ++i) {
+    if (std::strncmp(argv[i], roundsFlag.c_str(), roundsFlag.size()) == 0) {
+      pairedRounds = std::atoi(argv[i] + roundsFlag.size());
+      if (pairedRounds < 1) {
+        std::fprintf(stderr, "%s: --paired_rounds needs a number of rounds above 0\n", argv[0]);
+        return 1;
+      }
+      continue;
+    }
+    arguments.push_back(argv[i]);
+  }
   int count = static_cast<int>(arguments.size());
   arguments.push_back(nullptr);
 

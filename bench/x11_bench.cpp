@@ -50,11 +50,13 @@ namespace {
 
 constexpr int frameWidth = 640;
 constexpr int frameHeight = 480;
-constexpr int rounds = 201;  // the first one is warm-up
-constexpr int batch = 20;
+// The counts of a measurement; a quick pass (bench::quick()) runs a few.
+const int rounds = bench::countFor(201, 3);  // the first one is warm-up
+const int batch = bench::countFor(20, 2);
 // Paced: rounds of two seconds at 60 Hz for each way of showing frames.
-constexpr int pacedRounds = 13;  // the first one is warm-up
-constexpr int pacedBatch = 120;
+const int pacedRounds = bench::countFor(13, 2);  // the first one is warm-up
+const int pacedBatch = bench::countFor(120, 6);
+const int unpacedFrames = bench::countFor(600, 10);
 
 using Clock = std::chrono::steady_clock;
 
@@ -262,7 +264,7 @@ int main(int argc, char** argv) {
   std::printf("ratio x11frame%d/put %dx%d = %.2f\n", bitsPerPixel, screenWidth, screenHeight,
               oursMedian / bareMedian);
   // The same frames one after another, for the processor time they take.
-  bench::timeFrames("x11unpaced", 600, [&] {
+  bench::timeFrames("x11unpaced", unpacedFrames, [&] {
     Java_Corvane_pixelsToScreen(&frameEnv, nullptr, 0, 0, frameWidth, frameHeight, array, 0,
                                 frameWidth);
   });

@@ -7,6 +7,7 @@
 
 #include <chrono>
 #include <cstdio>
+#include <cstdlib>
 
 #include "fake_jni.h"
 
@@ -32,6 +33,16 @@ struct InPlaceJni {
 // `presentOpcode` is the extension's major opcode).
 void presentAndWait(Display* display, Window window, Pixmap pixmap, unsigned serial, int x, int y,
                     int presentOpcode);
+
+// A short pass that only checks that the benchmark runs: CORVANE_BENCH_QUICK
+// set and not empty (scripts/bench --quick). Its figures mean nothing.
+inline bool quick() {
+  const char* value = std::getenv("CORVANE_BENCH_QUICK");
+  return value != nullptr && *value != '\0';
+}
+
+// `full` for a measurement, `few` in a quick pass.
+inline int countFor(int full, int few) { return quick() ? few : full; }
 
 // Processor time so far, in seconds: of this process, and of the X server
 // whose pid is in CORVANE_XSERVER_PID (0 when it is not known).

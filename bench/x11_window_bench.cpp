@@ -47,7 +47,8 @@ namespace {
 
 constexpr int pictureWidth = 640;
 constexpr int pictureHeight = 480;
-constexpr int frames = 300;
+// A quick pass (bench::quick()) runs a few.
+const int frames = bench::countFor(300, 10);
 
 struct SharedImage {
   XShmSegmentInfo segment{};

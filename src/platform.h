@@ -204,6 +204,20 @@ struct FrameWay {
   std::int64_t refreshNanos;
   // byRefresh and byClock: what the core scales before the frame is shown.
   ScaleJob scale;
+
+  // Whether a frame that is not shown leaves its buffer as the front one.
+  enum class Buffers : std::uint8_t { kept, swapped };
+
+  // A frame that is not shown (`route` dropped or unshown).
+  static FrameWay notShown(FrameRoute route, Buffers buffers, std::int64_t refreshNanos) {
+    return FrameWay{route, buffers == Buffers::swapped, false, false, refreshNanos, {}};
+  }
+  // A frame shown by the clock whose showing waits for the refresh itself
+  // (a flip, a copy after the vertical blank), that refresh reported in
+  // FrameNews; nothing for the core to scale.
+  static FrameWay byClockAtReportedRefresh(std::int64_t refreshNanos) {
+    return FrameWay{FrameRoute::byClock, false, true, true, refreshNanos, {}};
+  }
 };
 
 // Gives the locked back buffer back and gets its frame ready to be shown:

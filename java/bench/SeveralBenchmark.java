@@ -83,7 +83,8 @@ public final class SeveralBenchmark {
         thread.start();
         threads.add(thread);
       }
-      Thread.sleep(1000);
+      // A second of warm-up, or as long as the measurement when that is shorter.
+      Thread.sleep((long) (Math.min(seconds, 1) * 1000));
       com.sun.management.OperatingSystemMXBean bean =
           (com.sun.management.OperatingSystemMXBean) ManagementFactory.getOperatingSystemMXBean();
       long[] before = shown.clone();

@@ -172,10 +172,13 @@ public final class WindowBenchmark {
     return new Rectangle((w - fw) / 2, (h - fh) / 2, fw, fh);
   }
 
-  /** Runs frames for about {@code seconds} after a second of warm-up; with {@code sleep}, 60 a second. */
+  /**
+   * Runs frames for about {@code seconds} after a second of warm-up (as long as the measurement
+   * when that is shorter); with {@code sleep}, 60 a second.
+   */
   static Figures measure(double seconds, boolean sleep, FrameAction action)
       throws IOException {
-    long warmUpEnd = System.nanoTime() + 1_000_000_000L;
+    long warmUpEnd = System.nanoTime() + (long) (Math.min(seconds, 1) * 1e9);
     int f = 0;
     long due = System.nanoTime();
     while (System.nanoTime() < warmUpEnd) {

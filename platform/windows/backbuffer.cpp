@@ -107,13 +107,13 @@ FrameWay prepareFrame(PlatformScreen& screen) {
   if (screen.standInLent) {
     // Drawn into the stand-in: dropped; neither buffer holds a known frame.
     screen.standInLent = false;
-    return FrameWay{FrameRoute::dropped, false, false, false, screen.refreshNanos, {}};
+    return FrameWay::notShown(FrameRoute::dropped, FrameWay::Buffers::kept, screen.refreshNanos);
   }
   if (screen.windowed) return prepareInWindow(screen);
   screen.backBuffer->Unlock(screen.surfaceDesc.lpSurface);
   // A flip waits for the vertical blank, and is reported shown where
   // DirectDraw tells when it is done.
-  return FrameWay{FrameRoute::byClock, false, true, true, screen.refreshNanos, {}};
+  return FrameWay::byClockAtReportedRefresh(screen.refreshNanos);
 }
 
 bool showFrame(PlatformScreen& screen, std::uint64_t, int) {

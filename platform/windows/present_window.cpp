@@ -166,8 +166,10 @@ bool restoreAfterBlt(PlatformScreen& screen, LPDIRECTDRAWSURFACE picture) {
 FrameWay prepareInWindow(PlatformScreen& screen) {
   const LPDIRECTDRAWSURFACE picture = screen.pictures[screen.nextPicture];
   picture->Unlock(screen.surfaceDesc.lpSurface);
+  // The pictures take turns whether or not the frame is shown.
   screen.nextPicture ^= 1;
-  FrameWay way{FrameRoute::dropped, true, true, true, screen.refreshNanos, {}};
+  const FrameWay dropped =
+      FrameWay::notShown(FrameRoute::dropped, FrameWay::Buffers::swapped, screen.refreshNanos);
 
   // A hidden, minimised or destroyed window shows nothing: the frame is
   // dropped at its turn.
@@ -176,8 +178,7 @@ FrameWay prepareInWindow(PlatformScreen& screen) {
   POINT origin{0, 0};
   if (!IsWindowVisible(window) || IsIconic(window) || !GetClientRect(window, &client) ||
       client.right <= 0 || client.bottom <= 0 || !ClientToScreen(window, &origin)) {
-    way.route = FrameRoute::unshown;
-    return way;
+    return FrameWay::notShown(FrameRoute::unshown, FrameWay::Buffers::swapped, screen.refreshNanos);
   }
   const auto width = static_cast<DWORD>(client.right);
   const auto height = static_cast<DWORD>(client.bottom);
@@ -186,19 +187,18 @@ FrameWay prepareInWindow(PlatformScreen& screen) {
   if ((screen.primarySurface == nullptr && !remakeDesktopSurface(screen)) ||
       !canvasFor(screen, width, height)) {
     if (!screen.interrupted) Sleep(lostSurfacePauseMs);
-    return way;
+    return dropped;
   }
   HRESULT drawn = stretchIntoCanvas(screen, picture);
   if (drawn == DDERR_SURFACELOST && restoreAfterBlt(screen, picture) &&
       canvasFor(screen, width, height)) {
     drawn = stretchIntoCanvas(screen, picture);
   }
-  if (drawn != DD_OK) return way;
+  if (drawn != DD_OK) return dropped;
   screen.clientOrigin = origin;
   screen.clientWidth = width;
   screen.clientHeight = height;
-  way.route = FrameRoute::byClock;
-  return way;
+  return FrameWay::byClockAtReportedRefresh(screen.refreshNanos);
 }
 
 void showInWindow(PlatformScreen& screen) {

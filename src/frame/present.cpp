@@ -44,6 +44,16 @@ void absorbFrameNews(DisplayState& state) {
   }
 }
 
+// After a frame was shown: at a latency of one frame, waits until it is on
+// the screen and takes the news, so that the call returns knowing its
+// refresh; at two, only looks at what is known (the next frame's steps
+// take the news).
+void settleShownFrame(DisplayState& state) {
+  const bool onScreen = state.schedule.latency == 1;
+  settleFrames(*state.platform, onScreen);
+  if (onScreen) absorbFrameNews(state);
+}
+
 }  // namespace
 
 void learnFrameNews(DisplayState& state, bool wait) {
@@ -53,9 +63,9 @@ void learnFrameNews(DisplayState& state, bool wait) {
 
 void lockFrameBuffer(DisplayState& state) {
   // The frame before is off its way first: a buffer it may still be read
-  // from is never handed out, and its refresh is known before the next
-  // frame is given a turn.
-  learnFrameNews(state, true);
+  // from is never handed out. What became of it reaches the schedule with
+  // the news of the next frame's preparation, before that frame's turn.
+  settleFrames(*state.platform, true);
   LockedBuffer locked{};
   if (!lockBackBuffer(*state.platform, locked)) {
     fatalError(state.platform, lockReport());
@@ -76,6 +86,8 @@ void presentLockedFrame(DisplayState& state) {
   const FrameWay way = prepareFrame(screen);
   state.lockedPixels = nullptr;
   schedule.refreshNanos = way.refreshNanos;
+  // The news since the frame before was shown, and of this one's
+  // preparation (the window's events), taken once, before its turn.
   absorbFrameNews(state);
   bool swapped = way.swapped;
   const bool shown = way.route == FrameRoute::byRefresh || way.route == FrameRoute::byClock;
@@ -84,20 +96,22 @@ void presentLockedFrame(DisplayState& state) {
     case FrameRoute::dropped:
       break;
     case FrameRoute::unshown:
-      pauseNanos(screen, unshownTurnIn(schedule, clockNanos()));
+      // Found with nothing to show it on, the frame waits from when it was
+      // given.
+      pauseNanos(screen, unshownTurnIn(schedule, given));
       unshownFrameDropped(schedule, clockNanos());
       break;
     case FrameRoute::byRefresh: {
       const std::uint64_t target = refreshTarget(schedule);
       frameGivenAt(schedule, target, refreshInProgress(screen));
       swapped = showFrame(screen, target, longestTurnMs(schedule));
-      learnFrameNews(state, schedule.latency == 1);
+      settleShownFrame(state);
       break;
     }
     case FrameRoute::byClock:
       pauseNanos(screen, clockTurnIn(schedule, given, clockNanos(), way.waitsForRefresh));
       swapped = showFrame(screen, 0, longestTurnMs(schedule));
-      learnFrameNews(state, schedule.latency == 1);
+      settleShownFrame(state);
       if (!way.shownReported) frameShownUnseen(schedule, clockNanos());
       break;
   }

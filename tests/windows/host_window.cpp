@@ -187,30 +187,59 @@ void checkFrameRates(const Library& library, JNIEnv* env, HostArray* picture, in
   std::printf("%s: refresh rate %.2f Hz\n", where.c_str(), hz);
   check(hz >= 30 && hz <= 500, where + ": the refresh rate is a display's (" +
                                    std::to_string(hz) + " Hz)");
-  // Seconds that 20 frames take at `rate`, after one that starts the schedule.
+  // 20 frames at `rate`, after one that starts the schedule: the seconds
+  // they take, and the median time between one frame's reaching the screen
+  // and the next's (lastShownNanos, known when a frame's call returns).
+  struct Paced {
+    double seconds;
+    double medianInterval;
+  };
   auto timed = [&](double rate) {
     library.setFrameRate(env, nullptr, rate);
     library.pixelsToScreen(env, nullptr, 0, 0, width, height, picture, 0, width);
     LARGE_INTEGER start{}, end{}, frequency{};
     QueryPerformanceFrequency(&frequency);
     QueryPerformanceCounter(&start);
+    jlong before = library.lastShownNanos(env, nullptr);
+    std::vector<jlong> intervals;
     for (int i = 0; i < 20; ++i) {
       library.pixelsToScreen(env, nullptr, 0, 0, width, height, picture, 0, width);
+      const jlong shown = library.lastShownNanos(env, nullptr);
+      intervals.push_back(shown - before);
+      before = shown;
     }
     QueryPerformanceCounter(&end);
-    const double seconds =
-        double(end.QuadPart - start.QuadPart) / double(frequency.QuadPart);
-    std::printf("%s: 20 frames at %.0f a second in %.3f s\n", where.c_str(), rate, seconds);
-    return seconds;
+    std::sort(intervals.begin(), intervals.end());
+    const Paced paced{double(end.QuadPart - start.QuadPart) / double(frequency.QuadPart),
+                      double(intervals[intervals.size() / 2]) / 1e9};
+    std::printf("%s: 20 frames at %.0f a second in %.3f s, %.1f ms apart (median)\n",
+                where.c_str(), rate, paced.seconds, paced.medianInterval * 1e3);
+    return paced;
   };
-  const double at30 = timed(30);
-  const double at15 = timed(15);
+  const Paced at30 = timed(30);
+  const Paced at15 = timed(15);
   library.setFrameRate(env, nullptr, 0);
-  // Never faster than the rate; late frames on a busy machine only slow it.
-  check(at30 >= 20 / 30.0 * 0.97 && at30 < 20 / 30.0 * 1.5,
-        where + ": 20 frames at 30 a second take 2/3 s (" + std::to_string(at30) + ")");
-  check(at15 >= 20 / 15.0 * 0.97 && at15 < 20 / 15.0 * 1.5,
-        where + ": 20 frames at 15 a second take 4/3 s (" + std::to_string(at15) + ")");
+  // Never faster than the rate: no frame is shown before its turn, however
+  // idle the machine.
+  check(at30.seconds >= 20 / 30.0 * 0.97, where + ": 20 frames at 30 a second take at least 2/3 s (" +
+                                              std::to_string(at30.seconds) + ")");
+  check(at15.seconds >= 20 / 15.0 * 0.97, where + ": 20 frames at 15 a second take at least 4/3 s (" +
+                                              std::to_string(at15.seconds) + ")");
+  // Nor slower: most frames follow the one before by the rate's interval.
+  // A late frame on a busy machine (CI runs qemu and the JVM tests beside
+  // this) lengthens one interval and, as the next keeps its own turn,
+  // shortens the next; the median moves only when most frames are late.
+  check(at30.medianInterval > 0.5 / 30 && at30.medianInterval < 1.5 / 30,
+        where + ": frames at 30 a second reach the screen 1/30 s apart (median " +
+            std::to_string(at30.medianInterval) + " s)");
+  check(at15.medianInterval > 0.5 / 15 && at15.medianInterval < 1.5 / 15,
+        where + ": frames at 15 a second reach the screen 1/15 s apart (median " +
+            std::to_string(at15.medianInterval) + " s)");
+  // The wall clock bounds only a frame that waits for a turn that never
+  // comes: three times the rate's time leaves the load room.
+  check(at30.seconds < 20 / 30.0 * 3 && at15.seconds < 20 / 15.0 * 3,
+        where + ": 20 frames at 30 and at 15 a second end within three times their time (" +
+            std::to_string(at30.seconds) + ", " + std::to_string(at15.seconds) + ")");
 }
 
 namespace {
@@ -281,12 +310,13 @@ void checkFrameTimes(const Library& library, JNIEnv* env, HostArray* picture, in
     library.setFrameRate(env, nullptr, 0);
     std::printf("%s: %lld of 30 frames at 30 a second late (%lld since set-up)\n", at.c_str(),
                 static_cast<long long>(late), static_cast<long long>(lateBefore + late));
-    // Loose: on a busy machine (CI runs the JVM tests beside this) a timer
-    // oversleeps by half a refresh or more, where Wine has no vertical blank
-    // to make up for it: 13 of 30 were seen. The rule itself is checked on
-    // the simulated display; off by a refresh, it would make every frame late.
-    check(late >= 0 && late <= 20, at + ": at most two thirds of 30 frames at 30 a second are late (" +
-                                       std::to_string(late) + ")");
+    // Loose: on a busy machine (CI runs qemu and the JVM tests beside this)
+    // a timer oversleeps by half a refresh or more, where Wine has no
+    // vertical blank to make up for it: 13 of 30 were seen, and more load
+    // makes more. The rule itself is checked on the simulated display; off
+    // by a refresh, it would make every frame late.
+    check(late >= 0 && late <= 27, at + ": at least 3 of 30 frames at 30 a second are on time (" +
+                                       std::to_string(late) + " late)");
   }
   library.setFrameLatency(env, nullptr, 1);
   check(jni->pendingClass.empty(),

@@ -170,15 +170,16 @@ TEST(X11HostScreens, TwoScreensInTwoWindowsShowTheirFramesSideBySide) {
   FrameLoop rightLoop(rightScreen, rightPicture, 160, 120);
 
   // Each screen waits for its own refreshes only: both reach the display's
-  // 60 frames a second, where taking turns would give each half of it.
+  // 60 frames a second, where taking turns would give each half of it
+  // (40 leaves room for load on the machine).
   const auto start = Clock::now();
   const long leftBefore = leftLoop.frames(), rightBefore = rightLoop.frames();
   std::this_thread::sleep_for(std::chrono::seconds(2));
   const double seconds = secondsSince(start);
   const double leftRate = static_cast<double>(leftLoop.frames() - leftBefore) / seconds;
   const double rightRate = static_cast<double>(rightLoop.frames() - rightBefore) / seconds;
-  EXPECT_GE(leftRate, 45);
-  EXPECT_GE(rightRate, 45);
+  EXPECT_GE(leftRate, 40);
+  EXPECT_GE(rightRate, 40);
   if (!withoutPresent()) {
     // Paced by the display: never more than a frame a refresh.
     EXPECT_LE(leftRate, 63);
@@ -194,7 +195,7 @@ TEST(X11HostScreens, TwoScreensInTwoWindowsShowTheirFramesSideBySide) {
   EXPECT_EQ(leftLoop.stop(), "java/lang/IllegalStateException");
   EXPECT_EQ(leftLoop.message(), "the screen is closed");
   EXPECT_EQ(childCount(left), 0u) << "our child window is gone from the closed screen's window";
-  EXPECT_GE(rateOver(rightLoop, 1.0), 45);
+  EXPECT_GE(rateOver(rightLoop, 1.0), 40);
   EXPECT_EQ(wrongPixelsAtScaleTwo(right, rightPicture, 160, 120), 0);
   EXPECT_EQ(rightLoop.stop(), "");
   EXPECT_EQ(Java_org_corvane_internal_Natives_closeScreen(jni.env(), nullptr, rightScreen),

@@ -11,6 +11,7 @@
 
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <csignal>
 #include <cstdint>
@@ -353,36 +354,58 @@ TEST(X11Host, WithPresentFramesArePacedByTheDisplaysRefresh) {
 // With Present by each present's target refresh, without it by the clock:
 // 30 frames at 20 a second take a second and a half either way, and no
 // rate shows every refresh again (or every frame at once without Present).
-// The bounds are loose upwards only: a pacing that is off by a refresh a
-// frame misses them either way.
+// Never faster is checked on the wall clock, which load cannot make run
+// fast. With Present, the pace is checked on the frames' own refreshes: the
+// median time from one frame's completion to the next is the rate's
+// interval, or one refresh, which frames made late by load move only when
+// most are; a pacing that is off by a refresh a frame moves it either way.
+// The wall clock bounds the frames from above only with room for load,
+// against a frame that waits for a turn that never comes.
 TEST(X11Host, FramesRunAtTheRateTheProgramSets) {
   ASSERT_NE(takenOver, 0u) << "needs the set-up of the test before";
   FakeJni jni;
   jintArray array = jni.array(std::vector<jint>(64 * 64, 0x123456));
+  struct Paced {
+    double seconds;
+    double medianInterval;  // of the frames' completions, in seconds
+  };
   auto timeFrames = [&](int frames) {
     Java_Corvane_pixelsToScreen(jni.env(), nullptr, 0, 0, 64, 64, array, 0, 64);
+    std::vector<jlong> intervals;
+    jlong before = Java_Corvane_lastShownNanos(jni.env(), nullptr);
     const auto start = std::chrono::steady_clock::now();
     for (int f = 0; f < frames; ++f) {
       Java_Corvane_pixelsToScreen(jni.env(), nullptr, 0, 0, 64, 64, array, 0, 64);
+      const jlong shown = Java_Corvane_lastShownNanos(jni.env(), nullptr);
+      intervals.push_back(shown - before);
+      before = shown;
     }
-    return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    const double seconds =
+        std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    std::sort(intervals.begin(), intervals.end());
+    return Paced{seconds, static_cast<double>(intervals[intervals.size() / 2]) / 1e9};
   };
-  // Never faster than the rate; a busy machine (or an emulated one) may
-  // make the frames late, never by a frame's worth in all.
   Java_Corvane_setFrameRate(jni.env(), nullptr, 20);
   ASSERT_EQ(jni.pendingClass(), "");
-  const double paced = timeFrames(30);
-  EXPECT_GE(paced, 1.45);
-  EXPECT_LT(paced, 1.8);
+  const Paced paced = timeFrames(30);
+  EXPECT_GE(paced.seconds, 1.45);
+  EXPECT_LT(paced.seconds, 1.5 * 3);
   Java_Corvane_setFrameRate(jni.env(), nullptr, 0);
-  const double unpaced = timeFrames(30);
+  const Paced unpaced = timeFrames(30);
   if (withoutPresent()) {
-    EXPECT_LT(unpaced, 0.5);
+    // Put at once, one after the other: 30 take well under the half second
+    // that a frame a refresh would.
+    EXPECT_LT(unpaced.seconds, 0.5);
   } else {
-    EXPECT_GE(unpaced, 0.48);
-    EXPECT_LT(unpaced, 0.8);
     // Xvfb's modes carry no timings: the rate is its Present clock's, 60 Hz.
-    EXPECT_NEAR(Java_Corvane_refreshRate(jni.env(), nullptr), 60, 1.2);
+    const double hz = Java_Corvane_refreshRate(jni.env(), nullptr);
+    EXPECT_NEAR(hz, 60, 1.2);
+    EXPECT_GT(paced.medianInterval, 0.5 / 20);
+    EXPECT_LT(paced.medianInterval, 1.5 / 20);
+    EXPECT_GT(unpaced.medianInterval, 0.5 / hz);
+    EXPECT_LT(unpaced.medianInterval, 1.5 / hz);
+    EXPECT_GE(unpaced.seconds, 0.48);
+    EXPECT_LT(unpaced.seconds, 0.5 * 3);
   }
 }
 

@@ -29,7 +29,8 @@ class X11LatencyTest {
   static final double HZ = Double.parseDouble(System.getProperty("corvane.hz", "60"));
   static final int WIDTH = 320;
   static final int HEIGHT = 240;
-  static final int FRAMES = 120;
+  // Frames timed per path and latency (corvane.frames: fewer for a short pass).
+  static final int FRAMES = Integer.getInteger("corvane.frames", 120);
   static final int[] picture = X11Pictures.random(WIDTH, HEIGHT, 27);
   static final List<String> table = new ArrayList<>();
 

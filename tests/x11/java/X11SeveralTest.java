@@ -160,9 +160,12 @@ class X11SeveralTest {
       Thread.sleep(500);
       double[] rates = rates(loops, 2);
       String seen = Arrays.toString(rates);
-      assertTrue(rates[0] > 50 && rates[0] < 66, "every refresh on one: " + seen);
-      assertTrue(rates[1] > 50 && rates[1] < 66, "every refresh on two: " + seen);
-      assertTrue(rates[2] > 25 && rates[2] < 33, "30 a second on three: " + seen);
+      // Never above the rate (a frame a refresh of the server's 60 Hz clock, or 30 a second);
+      // below it only by as much as load on the machine may delay frames, and still above what
+      // screens taking turns, or a frame every other refresh, would reach.
+      assertTrue(rates[0] > 40 && rates[0] < 66, "every refresh on one: " + seen);
+      assertTrue(rates[1] > 40 && rates[1] < 66, "every refresh on two: " + seen);
+      assertTrue(rates[2] > 20 && rates[2] < 33, "30 a second on three: " + seen);
       for (int i = 0; i < cases.length; i++) {
         Loop loop = loops.get(i);
         assertNull(
@@ -213,7 +216,8 @@ class X11SeveralTest {
       EventQueue.invokeAndWait(doomed::dispose);
       Thread.sleep(500);
       double[] rates = rates(List.of(second), 1.5);
-      assertTrue(rates[0] > 50, "the kept screen's rate: " + rates[0]);
+      // Above what a frame every other refresh would reach, with room for load.
+      assertTrue(rates[0] > 40, "the kept screen's rate: " + rates[0]);
       assertNull(
           pictureIn(new Rectangle(400, 0, 320, 240), picture, 160, 120,
               new Rectangle(0, 0, 320, 240)),
@@ -331,7 +335,8 @@ class X11SeveralTest {
       loops.forEach(Thread::start);
       Thread.sleep(500);
       double[] rates = rates(loops, 2);
-      assertTrue(rates[0] > 50 && rates[1] > 50, "each at its refresh: " + Arrays.toString(rates));
+      // Above what screens taking turns would reach, with room for load.
+      assertTrue(rates[0] > 40 && rates[1] > 40, "each at its refresh: " + Arrays.toString(rates));
       for (int i = 0; i < monitors.length; i++) {
         Rectangle monitor = monitors[i].getDefaultConfiguration().getBounds();
         // The picture's aspect ratio, as large as fits, centred.

@@ -15,6 +15,7 @@ import java.awt.event.KeyAdapter;
 import java.awt.event.KeyEvent;
 import java.awt.event.MouseAdapter;
 import java.awt.event.MouseEvent;
+import java.util.Arrays;
 import java.util.concurrent.ArrayBlockingQueue;
 import java.util.concurrent.BlockingQueue;
 import java.util.concurrent.TimeUnit;
@@ -320,6 +321,41 @@ class X11WindowTest {
     }
   }
 
+  /**
+   * Shows {@code frames} frames (after two that start the pace) at {@code rate} (0: every
+   * refresh) and checks their pace: never faster than the rate, which load cannot disturb; the
+   * median time from one frame on the screen to the next ({@code lastShownNanos}) one interval of
+   * the rate, or one {@code refresh} of the display as the platform reported it, which frames made
+   * late by load move only when most are; and, against a frame that waits for a turn that never
+   * comes, all of them within three times their time.
+   */
+  static void checkPace(Screen screen, int frames, double rate, double refresh) {
+    double interval = rate > 0 ? 1 / rate : refresh;
+    showFrames(screen, 2);
+    long[] gaps = new long[frames];
+    long before = screen.lastShownNanos();
+    long start = System.nanoTime();
+    for (int f = 0; f < frames; f++) {
+      screen.show(WIDTH, HEIGHT, picture);
+      long shown = screen.lastShownNanos();
+      gaps[f] = shown - before;
+      before = shown;
+    }
+    double seconds = (System.nanoTime() - start) / 1e9;
+    Arrays.sort(gaps);
+    double median = gaps[frames / 2] / 1e9;
+    System.out.printf(
+        "in a window at %s: %d frames in %.2f s, %.1f ms apart (median; a refresh %.1f ms)%n",
+        rate > 0 ? rate + " a second" : "the refresh", frames, seconds, median * 1e3,
+        refresh * 1e3);
+    // The server's 60 Hz clock runs at 59.95 to 60.35 Hz.
+    assertTrue(seconds >= frames * interval * 0.985, frames + " frames took only " + seconds + " s");
+    assertTrue(
+        median > interval / 2 && median < interval * 1.5,
+        "frames " + median + " s apart, not " + interval + " s");
+    assertTrue(seconds < frames * interval * 3, frames + " frames took " + seconds + " s");
+  }
+
   static String mapState() throws Exception {
     for (String line : X11Commands.run("xwininfo", "-id", id).split("\n")) {
       if (line.trim().startsWith("Map State:")) {
@@ -334,27 +370,13 @@ class X11WindowTest {
   void framesArePacedByTheRefresh() throws Exception {
     resizeClientArea(500, 300);
     try (Screen screen = Screen.inWindow(TITLE, WIDTH, HEIGHT, Scaling.STRETCH)) {
-      showFrames(screen, 2);
-      int frames = 120;
-      long start = System.nanoTime();
-      showFrames(screen, frames);
-      double seconds = (System.nanoTime() - start) / 1e9;
-      System.out.printf(
-          "in a window: %d frames in %.2f s (%.1f per second)%n",
-          frames, seconds, frames / seconds);
-      // One frame a refresh of the server's 60 Hz clock (61 leaves room); well above a
-      // frame every other refresh.
-      assertTrue(seconds >= frames / 61.0, frames + " frames took only " + seconds + " s");
-      assertTrue(seconds <= frames / 30.0, frames + " frames took " + seconds + " s");
+      // The refresh as the platform reports it (the server's 60 Hz clock).
+      double hz = screen.refreshRate();
+      double refresh = 1 / (hz > 0 ? hz : 60);
+      checkPace(screen, 120, 0, refresh);
       // At a rate of the program's: every other refresh.
       screen.setFrameRate(30);
-      showFrames(screen, 2);
-      start = System.nanoTime();
-      showFrames(screen, 60);
-      seconds = (System.nanoTime() - start) / 1e9;
-      System.out.printf("in a window at 30 a second: 60 frames in %.2f s%n", seconds);
-      assertTrue(seconds >= 60 / 30.5, "60 frames took only " + seconds + " s");
-      assertTrue(seconds <= 60 / 20.0, "60 frames took " + seconds + " s");
+      checkPace(screen, 60, 30, refresh);
     }
   }
 
