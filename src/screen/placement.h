@@ -39,10 +39,6 @@ PicturePlacement placeInClientArea(std::uint32_t pictureWidth, std::uint32_t pic
                                    std::uint32_t clientWidth, std::uint32_t clientHeight,
                                    Scaling scaling);
 
-// The parts of the client area outside `target` (the bars to be painted
-// black): at most four non-empty, non-overlapping rectangles, the whole
-// rows above and below the target, then the columns left and right of it
-// within its rows. Writes them to `bars` and returns how many there are.
 // Where the whole picture lies by `scaling`: placeInClientArea's target,
 // reaching outside the client area on the sides where the picture is cut
 // (integer scaling into a smaller area, at scale 1), by the parts cut off.
@@ -56,5 +52,9 @@ PixelRect wholePictureRect(std::uint32_t pictureWidth, std::uint32_t pictureHeig
 bool fitsWhole(std::uint32_t pictureWidth, std::uint32_t pictureHeight, std::uint32_t clientWidth,
                std::uint32_t clientHeight);
 
+// The parts of the client area outside `target` (the bars to be painted
+// black): at most four non-empty, non-overlapping rectangles, the whole
+// rows above and below the target, then the columns left and right of it
+// within its rows. Writes them to `bars` and returns how many there are.
 std::size_t barsAround(const PixelRect& target, std::uint32_t clientWidth,
                        std::uint32_t clientHeight, PixelRect bars[4]);
