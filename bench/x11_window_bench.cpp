@@ -39,7 +39,7 @@
 
 #include "fake_jni.h"
 #include "javah/Corvane.h"
-#include "logic.h"
+#include "screen/placement.h"
 #include "x11/screen_access.h"
 #include "x11_measure.h"
 
@@ -123,8 +123,8 @@ int main(int argc, char** argv) {
     return 1;
   }
   const Window target = bench::libraryWindow(display, frame);
-  const x11::Fit fit =
-      x11::fitPicture(pictureWidth, pictureHeight, areaWidth, areaHeight, Scaling::aspect);
+  const PixelRect fit =
+      wholePictureRect(pictureWidth, pictureHeight, areaWidth, areaHeight, Scaling::aspect);
 
   std::mt19937 random(7);
   std::vector<jint> pixels(std::size_t{pictureWidth} * pictureHeight);

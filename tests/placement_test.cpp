@@ -122,4 +122,120 @@ TEST(Placement, LargestSidesDoNotOverflow) {
       << show(tall.target);
 }
 
+
+// Full screen: the mode's picture on the monitor at the largest whole scale,
+// centred; a mode larger than the monitor does not fit (set-up refuses it).
+TEST(Placement, AModeOnAMonitorIsScaledByTheLargestWholeNumberAndCentred) {
+  struct Case {
+    std::uint32_t modeWidth, modeHeight, monitorWidth, monitorHeight;
+    std::uint32_t scale;  // 0: does not fit whole
+    std::int32_t left, top;
+  };
+  const Case cases[] = {
+      {640, 480, 1024, 768, 1, 192, 144},
+      {640, 480, 1280, 960, 2, 0, 0},
+      {640, 480, 1023, 767, 1, 191, 143},
+      {640, 480, 640, 480, 1, 0, 0},
+      {640, 480, 1920, 1080, 2, 320, 60},
+      {320, 200, 1920, 1080, 5, 160, 40},  // 6 across, 5 down: the smaller
+      {320, 200, 1279, 799, 3, 159, 99},
+      {1024, 768, 1024, 768, 1, 0, 0},
+      {800, 600, 640, 480, 0, 0, 0},
+      {641, 480, 640, 2000, 0, 0, 0},
+      {640, 481, 2000, 480, 0, 0, 0},
+      {640, 480, 0, 0, 0, 0, 0},  // no monitor to fit
+      {0, 480, 640, 480, 0, 0, 0},  // no picture
+  };
+  for (const Case& c : cases) {
+    const std::string what = std::to_string(c.modeWidth) + "x" + std::to_string(c.modeHeight) +
+                             " on " + std::to_string(c.monitorWidth) + "x" +
+                             std::to_string(c.monitorHeight);
+    EXPECT_EQ(fitsWhole(c.modeWidth, c.modeHeight, c.monitorWidth, c.monitorHeight), c.scale != 0)
+        << what;
+    if (c.scale == 0) continue;
+    const PixelRect whole = wholePictureRect(c.modeWidth, c.modeHeight, c.monitorWidth,
+                                             c.monitorHeight, Scaling::integer);
+    EXPECT_TRUE(sameRect(whole, PixelRect{c.left, c.top, c.scale * c.modeWidth,
+                                          c.scale * c.modeHeight}))
+        << what << ": " << show(whole);
+  }
+}
+
+// Full screen on a monitor that shrank below the mode after set-up: the
+// picture at scale 1, centred, cut equally on both sides (the odd pixel on
+// the right or at the bottom); its whole reaches outside the monitor.
+TEST(Placement, AModeLargerThanItsMonitorIsShownAtScaleOneCutEqually) {
+  struct Case {
+    std::uint32_t modeWidth, modeHeight, monitorWidth, monitorHeight;
+    PixelRect whole;
+  };
+  const Case cases[] = {
+      {640, 480, 1600, 1200, {160, 120, 1280, 960}},  // fits: as at set-up
+      {640, 480, 1024, 768, {192, 144, 640, 480}},
+      {1200, 880, 1024, 768, {-88, -56, 1200, 880}},  // 176 and 112 cut, half on each side
+      {641, 481, 640, 480, {0, 0, 641, 481}},         // the odd pixel is cut on the right
+      {643, 483, 640, 480, {-1, -1, 643, 483}},
+      {640, 480, 2000, 400, {680, -40, 640, 480}},  // wider but lower: centred across, cut down
+      {1, 1, 1, 1, {0, 0, 1, 1}},
+  };
+  for (const Case& c : cases) {
+    const PixelRect whole = wholePictureRect(c.modeWidth, c.modeHeight, c.monitorWidth,
+                                             c.monitorHeight, Scaling::integer);
+    EXPECT_TRUE(sameRect(whole, c.whole))
+        << c.modeWidth << "x" << c.modeHeight << " on " << c.monitorWidth << "x"
+        << c.monitorHeight << ": " << show(whole);
+  }
+}
+
+// The whole picture's rectangle for each scaling: the target where nothing
+// is cut, the whole picture at scale 1 around the shown part where it is.
+TEST(Placement, TheWholePictureLiesAtTheTargetOrAroundTheShownPart) {
+  struct Case {
+    std::uint32_t width, height, areaWidth, areaHeight;
+    Scaling scaling;
+    PixelRect whole;
+  };
+  const Case cases[] = {
+      // A whole ratio: every scaling gives twice the picture.
+      {640, 480, 1280, 960, Scaling::aspect, {0, 0, 1280, 960}},
+      {640, 480, 1280, 960, Scaling::integer, {0, 0, 1280, 960}},
+      {640, 480, 1280, 960, Scaling::stretch, {0, 0, 1280, 960}},
+      // 1000x700: the height limits (933.3 rounded down), 1 whole time, all.
+      {640, 480, 1000, 700, Scaling::aspect, {33, 0, 933, 700}},
+      {640, 480, 1000, 700, Scaling::integer, {180, 110, 640, 480}},
+      {640, 480, 1000, 700, Scaling::stretch, {0, 0, 1000, 700}},
+      // 500x300: the height limits at 2.5 times; 2 whole times across
+      // would be 3, down only 2.
+      {160, 120, 500, 300, Scaling::aspect, {50, 0, 400, 300}},
+      {160, 120, 500, 300, Scaling::integer, {90, 30, 320, 240}},
+      {160, 120, 500, 300, Scaling::stretch, {0, 0, 500, 300}},
+      // Smaller than the picture: aspect scales down (the width limits),
+      // integer shows the centre at scale 1, the odd pixel cut on the right.
+      {160, 120, 120, 100, Scaling::aspect, {0, 5, 120, 90}},
+      {160, 120, 120, 100, Scaling::integer, {-20, -10, 160, 120}},
+      {161, 121, 120, 100, Scaling::integer, {-20, -10, 161, 121}},
+      {160, 120, 120, 100, Scaling::stretch, {0, 0, 120, 100}},
+      // The other side rounded to the nearest pixel; a side that rounds to
+      // none shows nothing.
+      {640, 480, 641, 480, Scaling::aspect, {0, 0, 640, 480}},
+      {3, 1, 10, 10, Scaling::aspect, {0, 3, 10, 3}},  // 3.33
+      {3, 2, 10, 10, Scaling::aspect, {0, 1, 10, 7}},  // 6.67
+      {1000, 1, 10, 10, Scaling::aspect, none},        // 0.01
+      {1, 1000, 10, 10, Scaling::aspect, none},
+      {200, 100, 10, 10, Scaling::aspect, {0, 2, 10, 5}},
+      {1, 1, 1, 1, Scaling::aspect, {0, 0, 1, 1}},
+      // No area: nothing to fill.
+      {640, 480, 0, 480, Scaling::aspect, none},
+      {640, 480, 640, 0, Scaling::integer, none},
+      {640, 480, 0, 0, Scaling::stretch, none},
+  };
+  for (const Case& c : cases) {
+    const PixelRect whole =
+        wholePictureRect(c.width, c.height, c.areaWidth, c.areaHeight, c.scaling);
+    EXPECT_TRUE(sameRect(whole, c.whole))
+        << c.width << "x" << c.height << " in " << c.areaWidth << "x" << c.areaHeight << " by "
+        << static_cast<int>(c.scaling) << ": " << show(whole);
+  }
+}
+
 }  // namespace

@@ -7,8 +7,8 @@
 
 #include "frame/scale.h"
 
+#include "image.h"
 #include "monitor.h"
-#include "picture.h"
 #include "presentlib.h"
 #include "refreshes.h"
 #include "render.h"
@@ -19,8 +19,8 @@ namespace {
 
 void releaseBuffers(PlatformScreen& screen) {
   for (Buffer& buffer : screen.chain.buffers) {
-    releasePicture(screen.connection.display, buffer.pixels);
-    releasePicture(screen.connection.display, buffer.scaled);
+    releaseImage(screen.connection.display, buffer.pixels);
+    releaseImage(screen.connection.display, buffer.scaled);
   }
 }
 
@@ -28,17 +28,17 @@ void releaseBuffers(PlatformScreen& screen) {
 // fails.
 bool createBuffers(PlatformScreen& screen) {
   Chain& chain = screen.chain;
-  const PictureTarget target = screen.output.pictureTarget();
+  const ImageTarget target = screen.output.imageTarget();
   const bool direct = shownDirectly(chain) || chain.serverScales;
   const bool scaled = !direct && chain.fit.width > 0 && chain.fit.height > 0;
   bool made = true;
   for (Buffer& buffer : chain.buffers) {
     // Where the library scales, the picture's buffers stay in this process.
-    made = made && createPicture(screen.connection, target, buffer.pixels, chain.width,
-                                 chain.height, direct ? chain.shownKind : PictureKind::plain);
+    made = made && createImage(screen.connection, target, buffer.pixels, chain.width, chain.height,
+                               direct ? chain.shownKind : ImageKind::plain);
     if (scaled) {
-      made = made && createPicture(screen.connection, target, buffer.scaled, chain.fit.width,
-                                   chain.fit.height, chain.shownKind);
+      made = made && createImage(screen.connection, target, buffer.scaled, chain.fit.width,
+                                 chain.fit.height, chain.shownKind);
     }
   }
   if (!made) releaseBuffers(screen);
@@ -49,7 +49,7 @@ bool createBuffers(PlatformScreen& screen) {
 // where it cannot.
 bool createScaledByServer(PlatformScreen& screen) {
   Chain& chain = screen.chain;
-  if (!screen.options.serverScalingAllowed ||
+  if (!screen.serverScalingWhereOffered ||
       !renderOffered(screen.connection.display, screen.output.visual)) {
     return false;
   }
@@ -71,7 +71,7 @@ bool createScaledByServer(PlatformScreen& screen) {
 }  // namespace
 
 bool createFlipChain(PlatformScreen& screen, std::uint32_t width, std::uint32_t height,
-                     const Fit& fit, const Area& area) {
+                     const PixelRect& fit, const Area& area) {
   Display* display = screen.connection.display;
   Chain& chain = screen.chain;
   if (chain.buffers[0].pixels.image != nullptr) return false;  // one chain only
@@ -91,13 +91,13 @@ bool createFlipChain(PlatformScreen& screen, std::uint32_t width, std::uint32_t 
   }
   int presentOpcode = 0;
   const PresentLibrary* library = presentLibrary();
-  const bool present = shm && pixmaps && screen.options.presentAllowed && library != nullptr &&
+  const bool present = shm && pixmaps && screen.presentWhereOffered && library != nullptr &&
                        library->queryExtension(display, &presentOpcode, &eventBase, &errorBase);
   watchMonitors(display, screen.watch);
   forgetRefreshes(screen.refreshes);
   if (present) {
     screen.connection.presentOpcode = presentOpcode;
-    chain.shownKind = PictureKind::sharedPixmap;
+    chain.shownKind = ImageKind::sharedPixmap;
     chain.present = true;
     // The server scales the picture where it can, in a window and in full
     // screen: measured cheaper than scaling here and presenting the scaled
@@ -110,15 +110,15 @@ bool createFlipChain(PlatformScreen& screen, std::uint32_t width, std::uint32_t 
   }
   chain.present = false;
   if (shm) {
-    chain.shownKind = PictureKind::sharedImage;
+    chain.shownKind = ImageKind::sharedImage;
     if (createBuffers(screen)) return true;
   }
   // The server cannot reach our shared memory (a remote display): plain puts.
-  chain.shownKind = PictureKind::plain;
+  chain.shownKind = ImageKind::plain;
   return createBuffers(screen);
 }
 
-void refitBuffers(PlatformScreen& screen, const Fit& fit) {
+void refitBuffers(PlatformScreen& screen, const PixelRect& fit) {
   Chain& chain = screen.chain;
   // The picture-sized buffers are kept row by row: a shared and a plain
   // image of the same size may pad their rows differently.
@@ -135,7 +135,7 @@ void refitBuffers(PlatformScreen& screen, const Fit& fit) {
   chain.fit = fit;
   if (!createBuffers(screen)) {
     // Shared memory ran out: plain pictures need none.
-    chain.shownKind = PictureKind::plain;
+    chain.shownKind = ImageKind::plain;
     chain.present = false;
     if (!createBuffers(screen)) {
       endWithReport(&screen, "Error (Corvane): out of memory\n", "Corvane Native");

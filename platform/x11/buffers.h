@@ -6,21 +6,20 @@
 
 #include <cstdint>
 
-#include "logic.h"
 #include "screen.h"
 
 namespace x11 {
 
-// Makes the flip chain of a `width` x `height` picture shown at `fit` in
-// the child window, which covers an area (monitor or client area) of
-// `area`'s size: presented where the server has Present, else put. False
-// when its buffers cannot be made.
+// Makes the flip chain of a `width` x `height` picture, the whole of which
+// lies at `fit` in the child window, which covers an area (monitor or
+// client area) of `area`'s size: presented where the server has Present,
+// else put. False when its buffers cannot be made.
 bool createFlipChain(PlatformScreen& screen, std::uint32_t width, std::uint32_t height,
-                     const Fit& fit, const Area& area);
+                     const PixelRect& fit, const Area& area);
 
 // Makes the buffers again for a new fit, with what they hold; the server
 // must read none of them. Ends the process when memory runs out.
-void refitBuffers(PlatformScreen& screen, const Fit& fit);
+void refitBuffers(PlatformScreen& screen, const PixelRect& fit);
 
 // What scales a buffer's picture to the fit, into its scaled picture; no
 // job (a null target) where the picture is not scaled here.

@@ -3,7 +3,6 @@
 #include <X11/Xatom.h>
 
 #include "buffers.h"
-#include "logic.h"
 #include "monitor.h"
 #include "output.h"
 #include "waits.h"
@@ -138,18 +137,21 @@ FullScreen initFullScreen(PlatformScreen& screen, std::uint32_t width, std::uint
   if (!coverMonitor(screen)) {
     return {FullScreenStep::cooperativeLevel, first};
   }
-  const Output& output = screen.output;
+  Output& output = screen.output;
   // The screen has one depth: the mode shows when it is among those asked
-  // for and the picture fits the monitor at scale 1 or more.
+  // for and the picture fits the monitor whole, at scale 1 or more.
   std::size_t depth = first;
   while (depths[depth] != 0 && depths[depth] != output.bitsPerPixel) ++depth;
-  const Placement placement =
-      placePicture(width, height, output.monitor.width, output.monitor.height);
-  if (depths[depth] == 0 || placement.scale == 0) {
+  const Area& monitor = output.monitor;
+  if (depths[depth] == 0 || !fitsWhole(width, height, monitor.width, monitor.height)) {
     return {FullScreenStep::displayMode, depth};
   }
-  if (!createFlipChain(screen, width, height, fitOfPlacement(placement, width, height),
-                       output.monitor)) {
+  // The mode's picture at the largest whole scale, centred; should the
+  // monitor shrink below it later, at scale 1 and cut equally.
+  output.scaling = Scaling::integer;
+  const PixelRect fit =
+      wholePictureRect(width, height, monitor.width, monitor.height, output.scaling);
+  if (!createFlipChain(screen, width, height, fit, monitor)) {
     return {FullScreenStep::primarySurface, depth};
   }
   return {FullScreenStep::done, depth};

@@ -3,6 +3,8 @@
 #include <X11/extensions/Xinerama.h>
 #include <X11/extensions/Xrandr.h>
 
+#include <algorithm>
+
 namespace x11 {
 
 namespace {
@@ -14,6 +16,30 @@ bool randrHasMonitors(Display* display) {
 }
 
 }  // namespace
+
+std::size_t monitorHolding(const Area* monitors, std::size_t count, const Area& window) {
+  const std::int64_t centreX = window.x + static_cast<std::int64_t>(window.width / 2);
+  const std::int64_t centreY = window.y + static_cast<std::int64_t>(window.height / 2);
+  std::size_t best = 0;
+  std::int64_t bestOverlap = 0;
+  for (std::size_t i = 0; i < count; ++i) {
+    const Area& m = monitors[i];
+    const std::int64_t right = m.x + static_cast<std::int64_t>(m.width);
+    const std::int64_t bottom = m.y + static_cast<std::int64_t>(m.height);
+    if (centreX >= m.x && centreX < right && centreY >= m.y && centreY < bottom) return i;
+    const std::int64_t across =
+        std::min<std::int64_t>(right, window.x + static_cast<std::int64_t>(window.width)) -
+        std::max<std::int64_t>(m.x, window.x);
+    const std::int64_t down =
+        std::min<std::int64_t>(bottom, window.y + static_cast<std::int64_t>(window.height)) -
+        std::max<std::int64_t>(m.y, window.y);
+    if (across > 0 && down > 0 && across * down > bestOverlap) {
+      best = i;
+      bestOverlap = across * down;
+    }
+  }
+  return best;
+}
 
 std::vector<Area> listMonitors(Display* display) {
   std::vector<Area> monitors;

@@ -5,11 +5,24 @@
 
 #include <X11/Xlib.h>
 
+#include <cstddef>
+#include <cstdint>
 #include <vector>
 
-#include "logic.h"
-
 namespace x11 {
+
+// A rectangle on the screen, in the root window's coordinates.
+struct Area {
+  std::int32_t x;
+  std::int32_t y;
+  std::uint32_t width;
+  std::uint32_t height;
+};
+
+// Of `count` monitors (at least one), the index of the one that holds a
+// window at `window`: the one its centre lies on, else the one it overlaps
+// most, else the first.
+std::size_t monitorHolding(const Area* monitors, std::size_t count, const Area& window);
 
 // The monitors now; never empty.
 std::vector<Area> listMonitors(Display* display);

@@ -6,7 +6,7 @@
 
 #include <X11/Xlib.h>
 
-#include "logic.h"
+#include "monitor.h"
 #include "screen.h"
 
 namespace x11 {

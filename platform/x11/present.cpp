@@ -3,9 +3,9 @@
 #include <X11/Xlib.h>
 
 #include "buffers.h"
+#include "image.h"
 #include "monitor.h"
 #include "output.h"
-#include "picture.h"
 #include "presentlib.h"
 #include "refreshes.h"
 #include "render.h"
@@ -43,17 +43,17 @@ void noticeRefusals(PlatformScreen& screen) {
 }
 
 // Puts the picture at its place in the child window.
-void put(PlatformScreen& screen, Picture& picture) {
+void put(PlatformScreen& screen, Image& picture) {
   Display* display = screen.connection.display;
   const Output& output = screen.output;
   const auto width = static_cast<unsigned>(picture.image->width);
   const auto height = static_cast<unsigned>(picture.image->height);
   const int x = screen.chain.fit.left;
   const int y = screen.chain.fit.top;
-  if (picture.kind == PictureKind::sharedImage) {
+  if (picture.kind == ImageKind::sharedImage) {
     ++picture.inFlight;
     XShmPutImage(display, output.child, output.gc, picture.image, 0, 0, x, y, width, height, True);
-  } else if (picture.kind == PictureKind::sharedPixmap) {
+  } else if (picture.kind == ImageKind::sharedPixmap) {
     XCopyArea(display, picture.pixmap, output.child, output.gc, 0, 0, width, height, x, y);
   } else {
     // Xlib copies the pixels into its request: nothing to wait for.
@@ -70,7 +70,7 @@ void onPresentEvent(PlatformScreen& screen, XEvent& event) {
   if (cookie.evtype == PresentIdleNotify) {
     const auto* idle = static_cast<XPresentIdleNotifyEvent*>(cookie.data);
     for (Buffer& buffer : chain.buffers) {
-      for (Picture* picture : {&buffer.pixels, &buffer.scaled}) {
+      for (Image* picture : {&buffer.pixels, &buffer.scaled}) {
         if (picture->pixmap == idle->pixmap && picture->inFlight > 0) --picture->inFlight;
       }
     }
@@ -101,8 +101,8 @@ void handleEvent(PlatformScreen& screen, XEvent& event) {
   } else if (event.type == connection.shmEventBase + ShmCompletion) {
     const auto& done = reinterpret_cast<const XShmCompletionEvent&>(event);
     for (Buffer& buffer : chain.buffers) {
-      for (Picture* picture : {&buffer.pixels, &buffer.scaled}) {
-        if (picture->kind == PictureKind::sharedImage && picture->segment.shmseg == done.shmseg &&
+      for (Image* picture : {&buffer.pixels, &buffer.scaled}) {
+        if (picture->kind == ImageKind::sharedImage && picture->segment.shmseg == done.shmseg &&
             picture->inFlight > 0) {
           --picture->inFlight;
         }
@@ -111,7 +111,7 @@ void handleEvent(PlatformScreen& screen, XEvent& event) {
   } else if (event.type == Expose && event.xexpose.window == output.child &&
              event.xexpose.count == 0) {
     // The server cleared what was hidden to black: show the front again.
-    Picture& front = shownPicture(chain, chain.buffers[1 - chain.back]);
+    Image& front = shownImage(chain, chain.buffers[1 - chain.back]);
     const bool showable = !chain.hidden && front.image != nullptr;
     if (showable && chain.serverScales && !shownDirectly(chain)) {
       compositeBuffer(connection.display, screen.render, 1 - chain.back, chain.fit);
@@ -190,7 +190,7 @@ bool nothingInFlight(const Chain& chain) {
 // shown whole at a refresh. The server presents the picture itself, or,
 // where it scales it, is told to say when the refresh has come, and the
 // scaled composite follows at once.
-void showAtRefresh(PlatformScreen& screen, Picture& shown, std::uint64_t target) {
+void showAtRefresh(PlatformScreen& screen, Image& shown, std::uint64_t target) {
   Display* display = screen.connection.display;
   Chain& chain = screen.chain;
   const Window child = screen.output.child;
@@ -271,18 +271,16 @@ void refit(PlatformScreen& screen) {
   Chain& chain = screen.chain;
   Output& output = screen.output;
   chain.refit = false;
-  Area area{};
-  Fit fit{};
   const Area monitorBefore = output.monitor;
+  Area area{};
   if (output.windowed) {
     area = followClientArea(screen);
-    fit = fitPicture(chain.width, chain.height, area.width, area.height, output.scaling);
     output.monitor = monitorOf(display, screen.taken.window);
   } else {
     area = followMonitor(screen);
-    fit = fitOfPlacement(followPicture(chain.width, chain.height, area.width, area.height),
-                         chain.width, chain.height);
   }
+  const PixelRect fit =
+      wholePictureRect(chain.width, chain.height, area.width, area.height, output.scaling);
   const Area& monitor = output.monitor;
   if (monitor.x != monitorBefore.x || monitor.y != monitorBefore.y ||
       monitor.width != monitorBefore.width || monitor.height != monitorBefore.height) {
@@ -372,7 +370,7 @@ FrameWay prepareFrame(PlatformScreen& screen) {
   }
   if (chain.refit) refit(screen);
   Buffer& buffer = chain.buffers[chain.back];
-  x11::Picture& shown = shownPicture(chain, buffer);
+  x11::Image& shown = shownImage(chain, buffer);
   if (chain.hidden || shown.image == nullptr || chain.fit.width == 0 || chain.fit.height == 0) {
     return dropFrame(screen, FrameRoute::unshown);
   }
@@ -396,7 +394,7 @@ bool showFrame(PlatformScreen& screen, std::uint64_t target, int patienceMs) {
   using namespace x11;
   Chain& chain = screen.chain;
   chain.patienceMs = patienceMs;
-  x11::Picture& shown = shownPicture(chain, chain.buffers[chain.back]);
+  x11::Image& shown = shownImage(chain, chain.buffers[chain.back]);
   if (chain.present) {
     showAtRefresh(screen, shown, target);
   } else {

@@ -1,7 +1,6 @@
-// The refresh rate of a screen's display, the clock, and what was learnt of
-// the frames' way, as platform.h asks for them.
-#include <ctime>
-
+// The refresh rate of a screen's display, the pause for a frame's turn, and
+// what was learnt of the frames' way, as platform.h asks for them (the clock
+// is the waits', waits.cpp).
 #include "present.h"
 #include "refreshes.h"
 #include "screen.h"
@@ -13,12 +12,6 @@ std::uint64_t refreshInProgress(PlatformScreen& screen) { return x11::refreshNow
 void takeFrameNews(PlatformScreen& screen, FrameNews& news) {
   news = screen.refreshes.news;
   screen.refreshes.news.count = 0;
-}
-
-std::int64_t clockNanos() {
-  timespec now{};
-  clock_gettime(CLOCK_MONOTONIC, &now);
-  return static_cast<std::int64_t>(now.tv_sec) * 1000000000 + now.tv_nsec;
 }
 
 void pauseNanos(PlatformScreen& screen, std::int64_t nanos) {

@@ -8,6 +8,15 @@
 
 namespace x11 {
 
+double modeRefreshRate(unsigned long dotClock, unsigned totalWidth, unsigned totalHeight,
+                       bool interlaced, bool doubleScan) {
+  if (dotClock == 0 || totalWidth == 0 || totalHeight == 0) return 0;
+  double rate = static_cast<double>(dotClock) /
+                (static_cast<double>(totalWidth) * static_cast<double>(totalHeight));
+  if (interlaced) rate *= 2;
+  if (doubleScan) rate /= 2;
+  return rate;
+}
 
 double randrRate(Display* display, const Area& area) {
   int eventBase = 0, errorBase = 0;

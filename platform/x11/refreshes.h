@@ -7,7 +7,7 @@
 
 #include <cstdint>
 
-#include "logic.h"
+#include "monitor.h"
 #include "platform.h"
 
 namespace x11 {
@@ -57,6 +57,13 @@ bool latestRefresh(const Refreshes& refreshes, std::uint64_t& msc);
 // The rate measured from the completions kept; 0 when they span too few
 // refreshes.
 double measuredRate(const Refreshes& refreshes);
+
+// The refresh rate in Hz of a video mode: its dot clock over its total
+// width times its total height, doubled for an interlaced mode (two fields
+// a frame) and halved for a double-scanned one. 0 for a mode without
+// timings (a virtual server's).
+double modeRefreshRate(unsigned long dotClock, unsigned totalWidth, unsigned totalHeight,
+                       bool interlaced, bool doubleScan);
 
 // The rate of the RandR mode of the CRTC that shows the middle of `area`;
 // 0 when there is none or it has no timings.

@@ -30,25 +30,26 @@ bool createRenderPictures(Connection& connection, RenderPictures& render, Visual
 }
 
 void fitRenderPictures(Display* display, const RenderPictures& render, std::uint32_t width,
-                       std::uint32_t height, const Fit& fit) {
+                       std::uint32_t height, const PixelRect& fit) {
   if (fit.width == 0 || fit.height == 0) return;
   // The transform maps the window's pixels back to the picture's.
   XTransform transform{};
   transform.matrix[0][0] = XDoubleToFixed(static_cast<double>(width) / fit.width);
   transform.matrix[1][1] = XDoubleToFixed(static_cast<double>(height) / fit.height);
   transform.matrix[2][2] = XDoubleToFixed(1);
-  for (::Picture picture : render.buffers) {
+  for (Picture picture : render.buffers) {
     if (picture != None) XRenderSetPictureTransform(display, picture, &transform);
   }
 }
 
-void compositeBuffer(Display* display, const RenderPictures& render, int index, const Fit& fit) {
+void compositeBuffer(Display* display, const RenderPictures& render, int index,
+                     const PixelRect& fit) {
   XRenderComposite(display, PictOpSrc, render.buffers[index], None, render.window, 0, 0, 0, 0,
                    fit.left, fit.top, fit.width, fit.height);
 }
 
 void releaseRenderPictures(Display* display, RenderPictures& render) {
-  for (::Picture& picture : render.buffers) {
+  for (Picture& picture : render.buffers) {
     if (picture != None) XRenderFreePicture(display, picture);
     picture = None;
   }

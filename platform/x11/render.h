@@ -10,14 +10,14 @@
 #include <cstdint>
 
 #include "connection.h"
-#include "logic.h"
+#include "screen/placement.h"
 
 namespace x11 {
 
 // The Render pictures of the window and of each buffer's pixmap.
 struct RenderPictures {
-  ::Picture window = None;
-  ::Picture buffers[2] = {None, None};
+  Picture window = None;
+  Picture buffers[2] = {None, None};
 };
 
 // Whether the server offers Render for `visual`.
@@ -30,10 +30,11 @@ bool createRenderPictures(Connection& connection, RenderPictures& render, Visual
 
 // Scales both buffers' pictures from `width` x `height` to the fit's size.
 void fitRenderPictures(Display* display, const RenderPictures& render, std::uint32_t width,
-                       std::uint32_t height, const Fit& fit);
+                       std::uint32_t height, const PixelRect& fit);
 
 // Composites buffer `index`'s picture, scaled, onto the window at the fit.
-void compositeBuffer(Display* display, const RenderPictures& render, int index, const Fit& fit);
+void compositeBuffer(Display* display, const RenderPictures& render, int index,
+                     const PixelRect& fit);
 
 void releaseRenderPictures(Display* display, RenderPictures& render);
 

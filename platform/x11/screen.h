@@ -10,12 +10,12 @@
 
 #include "connection.h"
 #include "frame/scale.h"
-#include "logic.h"
+#include "image.h"
 #include "monitor.h"
-#include "picture.h"
 #include "platform.h"
 #include "refreshes.h"
 #include "render.h"
+#include "screen/placement.h"
 #include "waits.h"
 #include "window.h"
 
@@ -39,24 +39,28 @@ struct Output {
   bool wasFullScreen = false;
   bool placeKnown = false;
   Area place{};
-  // A screen in a window: the child fills the window's client area, the
-  // picture is fitted to it by `scaling`, and nothing of the window changes.
+  // A screen in a window: the child fills the window's client area, and
+  // nothing of the window changes. The picture is placed in the area (the
+  // client area, or the monitor in full screen) by `scaling`.
   bool windowed = false;
   Scaling scaling = Scaling::aspect;
 
-  PictureTarget pictureTarget() const { return {child, visual, depth}; }
+  ImageTarget imageTarget() const { return {child, visual, depth}; }
 };
 
 struct Buffer {
-  Picture pixels;  // the picture's size; shown directly when it is not scaled
-  Picture scaled;  // a scaled picture only: what reaches the window
+  Image pixels;  // the picture's size; shown directly when it is not scaled
+  Image scaled;  // a scaled picture only: what reaches the window
 };
 
 // The flip chain: two buffers of the picture, and how they reach the child.
 struct Chain {
   std::uint32_t width = 0;
   std::uint32_t height = 0;
-  Fit fit{};
+  // Where the whole picture lies in our child window (wholePictureRect of
+  // screen/placement.h): its size is the size it is shown at; the child
+  // clips whatever of it lies outside.
+  PixelRect fit{};
   // The size of the area the picture is fitted to (monitor or client area).
   std::uint32_t areaWidth = 0;
   std::uint32_t areaHeight = 0;
@@ -67,7 +71,7 @@ struct Chain {
   // The server scales the picture (Render) onto the window, right after a
   // refresh; the buffers are shared pixmaps of the picture's size.
   bool serverScales = false;
-  PictureKind shownKind = PictureKind::plain;
+  ImageKind shownKind = ImageKind::plain;
   Buffer buffers[2];
   int back = 1;
   std::uint32_t serial = 0;
@@ -98,14 +102,6 @@ struct Chain {
   bool windowGone = false;
 };
 
-// Ways a screen's frames may take; only the library's own tests and
-// benchmarks narrow them, to take the paths of servers without Present or
-// Render.
-struct ScreenOptions {
-  bool presentAllowed = true;
-  bool serverScalingAllowed = true;
-};
-
 // True when the picture reaches the window at its own size.
 inline bool shownDirectly(const Chain& chain) {
   return chain.fit.width == chain.width && chain.fit.height == chain.height;
@@ -113,7 +109,7 @@ inline bool shownDirectly(const Chain& chain) {
 
 // What of a buffer reaches the window; a picture without an image when the
 // fit has no pixels.
-inline Picture& shownPicture(const Chain& chain, Buffer& buffer) {
+inline Image& shownImage(const Chain& chain, Buffer& buffer) {
   return shownDirectly(chain) || chain.serverScales ? buffer.pixels : buffer.scaled;
 }
 
@@ -128,5 +124,9 @@ struct PlatformScreen {
   x11::Refreshes refreshes;
   x11::MonitorWatch watch;
   x11::RenderPictures render;
-  x11::ScreenOptions options;
+  // Whether frames are presented and scaled by the server where it offers
+  // that: always, but for the library's own tests and benchmarks, which
+  // take the ways of servers without Present or Render on one that has them.
+  bool presentWhereOffered = true;
+  bool serverScalingWhereOffered = true;
 };

@@ -8,22 +8,26 @@
 #include <cerrno>
 #include <cstdint>
 
-namespace x11 {
+#include "platform.h"
 
-namespace {
-
-std::int64_t monotonicNanos() {
+// The clock of every wait and of the frames' times: CLOCK_MONOTONIC, as
+// Present's completions are stamped.
+std::int64_t clockNanos() {
   timespec now{};
   clock_gettime(CLOCK_MONOTONIC, &now);
   return std::int64_t{now.tv_sec} * 1000000000 + now.tv_nsec;
 }
+
+namespace x11 {
+
+namespace {
 
 // Polls the wake fd (and `fd`, unless -1) until `deadline` on the monotonic
 // clock: which of them came first, or the time-out.
 Woken pollUntil(const Waits& waits, int fd, std::int64_t deadline) {
   for (;;) {
     if (waits.interrupted.load(std::memory_order_acquire)) return Woken::interrupted;
-    const std::int64_t left = deadline - monotonicNanos();
+    const std::int64_t left = deadline - clockNanos();
     if (left <= 0) return Woken::timedOut;
     pollfd fds[2] = {{waits.wakeFd, POLLIN, 0}, {fd, POLLIN, 0}};
     const timespec timeout{static_cast<time_t>(left / 1000000000),
@@ -64,12 +68,12 @@ void endInterruption(Waits& waits) {
 bool interrupted(const Waits& waits) { return waits.interrupted.load(std::memory_order_acquire); }
 
 bool pauseSeconds(const Waits& waits, double seconds) {
-  const auto deadline = monotonicNanos() + static_cast<std::int64_t>(seconds * 1e9);
+  const auto deadline = clockNanos() + static_cast<std::int64_t>(seconds * 1e9);
   return pollUntil(waits, -1, deadline) != Woken::interrupted;
 }
 
 Woken waitForReadable(const Waits& waits, int fd, int ms) {
-  return pollUntil(waits, fd, monotonicNanos() + std::int64_t{ms} * 1000000);
+  return pollUntil(waits, fd, clockNanos() + std::int64_t{ms} * 1000000);
 }
 
 }  // namespace x11

@@ -5,7 +5,7 @@
 
 #include <cstring>
 
-#include "logic.h"
+#include "text.h"
 
 namespace x11 {
 
@@ -72,6 +72,28 @@ void setTitle(Display* display, Window window, const char* latin1) {
   XChangeProperty(display, window, XInternAtom(display, "_NET_WM_NAME", False),
                   XInternAtom(display, "UTF8_STRING", False), 8, PropModeReplace,
                   reinterpret_cast<const unsigned char*>(utf8), static_cast<int>(length));
+}
+
+Showing showingOf(const TitledWindow& window) {
+  if (window.inputOnly) return Showing::never;
+  if (window.viewable || window.managedState == 1 || window.managedState == 3) {
+    return Showing::shown;
+  }
+  if (window.width <= 1 && window.height <= 1) return Showing::never;
+  return Showing::pending;
+}
+
+TitledChoice chooseTitledWindow(const TitledWindow* windows, std::size_t count) {
+  TitledChoice choice{count, false};
+  for (std::size_t i = 0; i < count; ++i) {
+    const Showing showing = showingOf(windows[i]);
+    if (showing == Showing::shown) {
+      choice.index = i;
+      return choice;
+    }
+    choice.pending = choice.pending || showing == Showing::pending;
+  }
+  return choice;
 }
 
 namespace {

@@ -1,11 +1,13 @@
 // Windows of the display and their properties: the search for a top-level
-// window by its title (the 8-bit reading of its name), and the takeover's
-// changes to a window, kept so that they can be given back.
+// window by its title (the 8-bit reading of its name, text.h) and the choice
+// among those of the title (plain functions, testable alone), and the
+// takeover's changes to a window, kept so that they can be given back.
 #pragma once
 
 #include <X11/Xlib.h>
 
 #include <cstddef>
+#include <cstdint>
 #include <vector>
 
 #include "connection.h"
@@ -38,13 +40,43 @@ void setTitle(Display* display, Window window, const char* latin1);
 // inside a window manager's frame, not the frame).
 std::vector<Window> topLevelWindows(const Connection& connection);
 
+// What the window search sees of a top-level client window whose title is
+// the one sought.
+struct TitledWindow {
+  bool inputOnly;
+  bool viewable;  // mapped, and so is every window above it
+  // WM_STATE's state (0 withdrawn, 1 normal, 3 iconic); -1 without WM_STATE.
+  long managedState;
+  std::uint32_t width;
+  std::uint32_t height;
+};
+
+// Whether a titled window is one the program shows.
+enum class Showing {
+  shown,    // viewable, or a window manager shows it (normal) or minimised it (iconic)
+  pending,  // unmapped and unmanaged, but it may be a frame on its way to the
+            // screen: a window manager maps a frame only after the program asked
+  never,    // an InputOnly window, or an unmapped 1x1 one (a toolkit's hidden
+            // group leader, a window manager's own): never a program's picture
+};
+Showing showingOf(const TitledWindow& window);
+
+// Of `count` titled windows listed topmost first: the index of the topmost
+// shown one, or `count` when none is shown; `pending` tells whether one of
+// them may still be shown soon.
+struct TitledChoice {
+  std::size_t index;
+  bool pending;
+};
+TitledChoice chooseTitledWindow(const TitledWindow* windows, std::size_t count);
+
 // Writes a window's title as 8-bit text (the low byte of each UTF-16 code
 // unit of _NET_WM_NAME, else of WM_NAME) into `out`, at most capacity - 1
 // bytes and a zero byte, and returns the bytes before the zero. A window
 // without a title, or gone, reads as the empty title.
 std::size_t readTitle(const Connection& connection, Window window, char* out, std::size_t capacity);
 
-// The window the program means by `title` (chooseTitledWindow of logic.h):
+// The window the program means by `title` (chooseTitledWindow):
 // the topmost shown one, waiting a while for one on its way to the screen
 // (the wait ends early when `waits` are interrupted); None when there is none.
 Window windowTitled(const Connection& connection, const Waits& waits, const char* title);

@@ -1,8 +1,7 @@
 // A screen in a window on X: our child window, inside the toolkit's content
 // window, covers the found window's client area and shows the picture
-// fitted to it; nothing of the window itself changes.
+// placed in it by the screen's scaling; nothing of the window itself changes.
 #include "buffers.h"
-#include "logic.h"
 #include "monitor.h"
 #include "output.h"
 #include "screen.h"
@@ -36,7 +35,7 @@ InWindow initWindowed(PlatformScreen& screen, std::uint32_t width, std::uint32_t
   if (!createChild(screen, 1, 1, false)) return {WindowStep::surfaces, depth};
   const Area area = followClientArea(screen);
   output.monitor = monitorOf(display, screen.taken.window);
-  const Fit fit = fitPicture(width, height, area.width, area.height, scaling);
+  const PixelRect fit = wholePictureRect(width, height, area.width, area.height, scaling);
   if (!createFlipChain(screen, width, height, fit, area)) return {WindowStep::surfaces, depth};
   // The first frame looks whether the window is shown at all.
   screen.chain.refit = true;

@@ -81,6 +81,28 @@ PicturePlacement placeInClientArea(std::uint32_t pictureWidth, std::uint32_t pic
                    centred(pictureHeight, height, clientHeight));
 }
 
+PixelRect wholePictureRect(std::uint32_t pictureWidth, std::uint32_t pictureHeight,
+                           std::uint32_t clientWidth, std::uint32_t clientHeight, Scaling scaling) {
+  const PicturePlacement placed =
+      placeInClientArea(pictureWidth, pictureHeight, clientWidth, clientHeight, scaling);
+  if (placed.target.width == 0 || placed.target.height == 0) {
+    return {};
+  }
+  // A cut side is shown at scale 1: the cut parts keep their size beside
+  // the target. An uncut side has its source at 0 and its whole length.
+  return {placed.target.left - placed.source.left, placed.target.top - placed.source.top,
+          placed.target.width + (pictureWidth - placed.source.width),
+          placed.target.height + (pictureHeight - placed.source.height)};
+}
+
+bool fitsWhole(std::uint32_t pictureWidth, std::uint32_t pictureHeight, std::uint32_t clientWidth,
+               std::uint32_t clientHeight) {
+  const PicturePlacement placed =
+      placeInClientArea(pictureWidth, pictureHeight, clientWidth, clientHeight, Scaling::integer);
+  return placed.target.width != 0 && placed.target.height != 0 &&
+         placed.source.width == pictureWidth && placed.source.height == pictureHeight;
+}
+
 std::size_t barsAround(const PixelRect& target, std::uint32_t clientWidth,
                        std::uint32_t clientHeight, PixelRect bars[4]) {
   std::size_t count = 0;

@@ -1,7 +1,7 @@
-// Where a picture goes in a window's client area for each scaling: which
-// part of the picture is shown, at which rectangle of the client area, and
-// the black bars around it. Pure arithmetic, shared by every platform that
-// shows a screen in a window.
+// Where a picture goes in an area of the screen (a window's client area, or
+// a monitor in full screen) for each scaling: which part of the picture is
+// shown, at which rectangle of the area, and the black bars around it. Pure
+// arithmetic, the one placement of every platform.
 #pragma once
 
 #include <cstddef>
@@ -38,6 +38,19 @@ struct PicturePlacement {
 PicturePlacement placeInClientArea(std::uint32_t pictureWidth, std::uint32_t pictureHeight,
                                    std::uint32_t clientWidth, std::uint32_t clientHeight,
                                    Scaling scaling);
+
+// Where the whole picture lies by `scaling`: placeInClientArea's target,
+// reaching outside the client area on the sides where the picture is cut
+// (integer scaling into a smaller area, at scale 1), by the parts cut off.
+// For a platform that shows the whole picture and lets the area clip it.
+// Empty where the placement shows nothing.
+PixelRect wholePictureRect(std::uint32_t pictureWidth, std::uint32_t pictureHeight,
+                           std::uint32_t clientWidth, std::uint32_t clientHeight, Scaling scaling);
+
+// Whether integer scaling shows the whole picture in the client area, at
+// scale 1 or more: nothing of it is cut. False for an empty picture or area.
+bool fitsWhole(std::uint32_t pictureWidth, std::uint32_t pictureHeight, std::uint32_t clientWidth,
+               std::uint32_t clientHeight);
 
 // The parts of the client area outside `target` (the bars to be painted
 // black): at most four non-empty, non-overlapping rectangles, the whole

@@ -1,12 +1,19 @@
-// The X11 platform's plain logic: titles, placement and monitors.
-#include "logic.h"
-
+// The X11 platform's plain functions, each tested alone: the text of
+// titles, the choice among windows of a title, the monitor that holds a
+// window and a mode's refresh rate. (Where the picture goes, on a monitor or
+// in a window, is the core's placement: tests/placement_test.cpp.)
+// GoogleTest first: Xlib's headers, which these bring, define None and Bool.
 #include <gtest/gtest.h>
 
 #include <cstdint>
 #include <cstring>
 #include <string>
 #include <vector>
+
+#include "monitor.h"
+#include "refreshes.h"
+#include "text.h"
+#include "window.h"
 
 namespace {
 
@@ -78,58 +85,6 @@ TEST(X11Logic, Latin1TextIsWrittenAsUtf8) {
   EXPECT_EQ(lowBytes(std::string(utf8, length)), all);
 }
 
-TEST(X11Logic, ThePictureIsScaledByTheLargestWholeNumberAndCentred) {
-  struct Case {
-    std::uint32_t modeWidth, modeHeight, screenWidth, screenHeight;
-    x11::Placement expected;
-  };
-  const Case cases[] = {
-      {640, 480, 1024, 768, {1, 192, 144}},
-      {640, 480, 1280, 960, {2, 0, 0}},
-      {640, 480, 1023, 767, {1, 191, 143}},
-      {640, 480, 640, 480, {1, 0, 0}},
-      {640, 480, 1920, 1080, {2, 320, 60}},
-      {320, 200, 1920, 1080, {5, 160, 40}},  // 6 across, 5 down: the smaller
-      {320, 200, 1279, 799, {3, 159, 99}},
-      {1024, 768, 1024, 768, {1, 0, 0}},
-      {800, 600, 640, 480, {0, 0, 0}},
-      {641, 480, 640, 2000, {0, 0, 0}},
-      {640, 481, 2000, 480, {0, 0, 0}},
-  };
-  for (const Case& c : cases) {
-    const x11::Placement p =
-        x11::placePicture(c.modeWidth, c.modeHeight, c.screenWidth, c.screenHeight);
-    EXPECT_EQ(p.scale, c.expected.scale)
-        << c.modeWidth << "x" << c.modeHeight << " on " << c.screenWidth << "x" << c.screenHeight;
-    EXPECT_EQ(p.left, c.expected.left) << c.screenWidth << "x" << c.screenHeight;
-    EXPECT_EQ(p.top, c.expected.top) << c.screenWidth << "x" << c.screenHeight;
-  }
-}
-
-TEST(X11Logic, AfterASizeChangeAPictureTooLargeIsShownAtScaleOneCutEquallyOnBothSides) {
-  struct Case {
-    std::uint32_t modeWidth, modeHeight, screenWidth, screenHeight;
-    x11::Placement expected;
-  };
-  const Case cases[] = {
-      {640, 480, 1600, 1200, {2, 160, 120}},  // fits: as at set-up
-      {640, 480, 1024, 768, {1, 192, 144}},
-      {1200, 880, 1024, 768, {1, -88, -56}},  // 176 and 112 cut, half on each side
-      {641, 481, 640, 480, {1, 0, 0}},        // the odd pixel is cut on the right
-      {643, 483, 640, 480, {1, -1, -1}},
-      {640, 480, 2000, 400, {1, 680, -40}},  // wider but lower: centred across, cut down
-      {1, 1, 1, 1, {1, 0, 0}},
-  };
-  for (const Case& c : cases) {
-    const x11::Placement p =
-        x11::followPicture(c.modeWidth, c.modeHeight, c.screenWidth, c.screenHeight);
-    EXPECT_EQ(p.scale, c.expected.scale)
-        << c.modeWidth << "x" << c.modeHeight << " on " << c.screenWidth << "x" << c.screenHeight;
-    EXPECT_EQ(p.left, c.expected.left) << c.modeWidth << " on " << c.screenWidth;
-    EXPECT_EQ(p.top, c.expected.top) << c.modeHeight << " on " << c.screenHeight;
-  }
-}
-
 TEST(X11Logic, TheMonitorThatHoldsAWindowIsTheOneUnderItsCentreElseTheOneItOverlapsMost) {
   // Two monitors side by side, of different heights, and one below them.
   const x11::Area monitors[] = {{0, 0, 1024, 768}, {1024, 0, 1280, 1024}, {0, 1024, 800, 600}};
@@ -189,58 +144,6 @@ TEST(X11Logic, OfTheWindowsWithTheTitleTheTopmostShownOneIsChosen) {
     if (choice.index == c.windows.size()) {
       EXPECT_EQ(choice.pending, c.pending) << c.what;
     }
-  }
-}
-
-TEST(X11Logic, APictureFillsAnAreaByAspectIntegerOrStretch) {
-  struct Case {
-    std::uint32_t width, height, areaWidth, areaHeight;
-    Scaling scaling;
-    x11::Fit expected;
-  };
-  const Case cases[] = {
-      // A whole ratio: every scaling gives twice the picture.
-      {640, 480, 1280, 960, Scaling::aspect, {0, 0, 1280, 960}},
-      {640, 480, 1280, 960, Scaling::integer, {0, 0, 1280, 960}},
-      {640, 480, 1280, 960, Scaling::stretch, {0, 0, 1280, 960}},
-      // 1000x700: the height limits (933.3 rounded down), 1 whole time, all.
-      {640, 480, 1000, 700, Scaling::aspect, {33, 0, 933, 700}},
-      {640, 480, 1000, 700, Scaling::integer, {180, 110, 640, 480}},
-      {640, 480, 1000, 700, Scaling::stretch, {0, 0, 1000, 700}},
-      // 500x300: the height limits at 2.5 times; 2 whole times across
-      // would be 3, down only 2.
-      {160, 120, 500, 300, Scaling::aspect, {50, 0, 400, 300}},
-      {160, 120, 500, 300, Scaling::integer, {90, 30, 320, 240}},
-      {160, 120, 500, 300, Scaling::stretch, {0, 0, 500, 300}},
-      // Smaller than the picture: aspect scales down (the width limits),
-      // integer shows the centre at scale 1, the odd pixel cut on the right.
-      {160, 120, 120, 100, Scaling::aspect, {0, 5, 120, 90}},
-      {160, 120, 120, 100, Scaling::integer, {-20, -10, 160, 120}},
-      {161, 121, 120, 100, Scaling::integer, {-20, -10, 161, 121}},
-      {160, 120, 120, 100, Scaling::stretch, {0, 0, 120, 100}},
-      // The other side rounded to the nearest pixel; a side that rounds to
-      // none shows nothing, as on every platform.
-      {640, 480, 641, 480, Scaling::aspect, {0, 0, 640, 480}},
-      {3, 1, 10, 10, Scaling::aspect, {0, 3, 10, 3}},  // 3.33
-      {3, 2, 10, 10, Scaling::aspect, {0, 1, 10, 7}},  // 6.67
-      {1000, 1, 10, 10, Scaling::aspect, {0, 0, 0, 0}},  // 0.01
-      {1, 1000, 10, 10, Scaling::aspect, {0, 0, 0, 0}},
-      {200, 100, 10, 10, Scaling::aspect, {0, 2, 10, 5}},
-      {1, 1, 1, 1, Scaling::aspect, {0, 0, 1, 1}},
-      // No area: nothing to fill.
-      {640, 480, 0, 480, Scaling::aspect, {0, 0, 0, 0}},
-      {640, 480, 640, 0, Scaling::integer, {0, 0, 0, 0}},
-      {640, 480, 0, 0, Scaling::stretch, {0, 0, 0, 0}},
-  };
-  for (const Case& c : cases) {
-    const x11::Fit f = x11::fitPicture(c.width, c.height, c.areaWidth, c.areaHeight, c.scaling);
-    const std::string what = std::to_string(c.width) + "x" + std::to_string(c.height) + " in " +
-                             std::to_string(c.areaWidth) + "x" + std::to_string(c.areaHeight) +
-                             " by " + std::to_string(static_cast<int>(c.scaling));
-    EXPECT_EQ(f.left, c.expected.left) << what;
-    EXPECT_EQ(f.top, c.expected.top) << what;
-    EXPECT_EQ(f.width, c.expected.width) << what;
-    EXPECT_EQ(f.height, c.expected.height) << what;
   }
 }
 

@@ -24,8 +24,8 @@ auto onPlatformScreen(JNIEnv* env, jlong handle, Work work) {
 // Which ways frames set up from now on may take (both by default).
 inline void allowWays(JNIEnv* env, jlong handle, bool present, bool serverScaling) {
   onPlatformScreen(env, handle, [&](PlatformScreen& screen) {
-    screen.options.presentAllowed = present;
-    screen.options.serverScalingAllowed = serverScaling;
+    screen.presentWhereOffered = present;
+    screen.serverScalingWhereOffered = serverScaling;
     return 0;
   });
 }

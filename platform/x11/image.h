@@ -1,6 +1,7 @@
-// A picture of the flip chain as the server sees it: an image in this
+// An image of the flip chain as the server sees it: an XImage in this
 // process's memory, shared with the server where it can reach it, and a
-// pixmap over that shared memory where frames are presented.
+// pixmap over that shared memory where frames are presented. (Not Render's
+// Picture, which render.h makes of such a pixmap.)
 #pragma once
 
 #include <X11/Xlib.h>
@@ -12,31 +13,31 @@
 
 namespace x11 {
 
-enum class PictureKind {
+enum class ImageKind {
   plain,         // in this process only: put by copying it into the request
   sharedImage,   // shared memory, put with XShmPutImage
   sharedPixmap,  // shared memory and a pixmap over it, presented
 };
 
-struct Picture {
+struct Image {
   XImage* image = nullptr;
   XShmSegmentInfo segment{};
-  PictureKind kind = PictureKind::plain;
+  ImageKind kind = ImageKind::plain;
   Pixmap pixmap = None;
   // Puts or presents of this picture the server may still be reading.
   int inFlight = 0;
 };
 
-// Where pictures are shown: a window, at its visual and depth.
-struct PictureTarget {
+// Where images are shown: a window, at its visual and depth.
+struct ImageTarget {
   Window window;
   Visual* visual;
   int depth;
 };
 
-// False, with nothing made, when the picture cannot be made.
-bool createPicture(Connection& connection, const PictureTarget& target, Picture& picture,
-                   std::uint32_t width, std::uint32_t height, PictureKind kind);
-void releasePicture(Display* display, Picture& picture);
+// False, with nothing made, when the image cannot be made.
+bool createImage(Connection& connection, const ImageTarget& target, Image& picture,
+                 std::uint32_t width, std::uint32_t height, ImageKind kind);
+void releaseImage(Display* display, Image& picture);
 
 }  // namespace x11

@@ -1,4 +1,4 @@
-#include "picture.h"
+#include "image.h"
 
 #include <X11/Xutil.h>
 #include <sys/ipc.h>
@@ -10,7 +10,7 @@ namespace x11 {
 
 namespace {
 
-bool createShared(Connection& connection, const PictureTarget& target, Picture& picture,
+bool createShared(Connection& connection, const ImageTarget& target, Image& picture,
                   std::uint32_t width, std::uint32_t height, bool pixmap) {
   Display* display = connection.display;
   XImage* image = XShmCreateImage(display, target.visual, static_cast<unsigned>(target.depth),
@@ -51,18 +51,18 @@ bool createShared(Connection& connection, const PictureTarget& target, Picture& 
   }
   picture.image = image;
   picture.pixmap = shared;
-  picture.kind = pixmap ? PictureKind::sharedPixmap : PictureKind::sharedImage;
+  picture.kind = pixmap ? ImageKind::sharedPixmap : ImageKind::sharedImage;
   return true;
 }
 
 }  // namespace
 
-bool createPicture(Connection& connection, const PictureTarget& target, Picture& picture,
-                   std::uint32_t width, std::uint32_t height, PictureKind kind) {
+bool createImage(Connection& connection, const ImageTarget& target, Image& picture,
+                 std::uint32_t width, std::uint32_t height, ImageKind kind) {
   picture.inFlight = 0;
-  if (kind != PictureKind::plain) {
+  if (kind != ImageKind::plain) {
     return createShared(connection, target, picture, width, height,
-                        kind == PictureKind::sharedPixmap);
+                        kind == ImageKind::sharedPixmap);
   }
   XImage* image =
       XCreateImage(connection.display, target.visual, static_cast<unsigned>(target.depth), ZPixmap,
@@ -75,13 +75,13 @@ bool createPicture(Connection& connection, const PictureTarget& target, Picture&
     return false;
   }
   picture.image = image;
-  picture.kind = PictureKind::plain;
+  picture.kind = ImageKind::plain;
   return true;
 }
 
-void releasePicture(Display* display, Picture& picture) {
+void releaseImage(Display* display, Image& picture) {
   if (picture.image == nullptr) return;
-  if (picture.kind == PictureKind::plain) {
+  if (picture.kind == ImageKind::plain) {
     std::free(picture.image->data);
   } else {
     if (picture.pixmap != None) XFreePixmap(display, picture.pixmap);
