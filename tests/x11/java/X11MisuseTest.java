@@ -53,6 +53,15 @@ class X11MisuseTest {
     beside.dispose();
   }
 
+  /** A frame of 200x150 titled {@code title}, shown. */
+  static Frame shownFrame(String title) {
+    Frame frame = new Frame(title);
+    frame.setBounds(300, 200, 200, 150);
+    frame.setVisible(true);
+    Toolkit.getDefaultToolkit().sync();
+    return frame;
+  }
+
   /** A frame a window manager may still be mapping is looked for again for a while. */
   static Screen openWhenShown(java.util.function.Supplier<Screen> open) throws Exception {
     for (int tries = 0; ; tries++) {
@@ -74,10 +83,7 @@ class X11MisuseTest {
 
   @Test
   void aModeLargerThanTheMonitorIsAnExceptionThatChangesNothing() throws Exception {
-    Frame frame = new Frame("Misuse Large");
-    frame.setBounds(300, 200, 200, 150);
-    frame.setVisible(true);
-    Toolkit.getDefaultToolkit().sync();
+    Frame frame = shownFrame("Misuse Large");
     IllegalStateException e =
         assertThrows(
             IllegalStateException.class,
@@ -98,10 +104,7 @@ class X11MisuseTest {
 
   @Test
   void everyWayToOpenWorksOnTheEventDispatchThread() throws Exception {
-    Frame frame = new Frame("Misuse Edt");
-    frame.setBounds(300, 200, 200, 150);
-    frame.setVisible(true);
-    Toolkit.getDefaultToolkit().sync();
+    Frame frame = shownFrame("Misuse Edt");
     openWhenShown(() -> Screen.inWindow("Misuse Edt", 8, 8)).close();
     String[] ways = {"open", "openBorderless", "takeOver", "inWindow"};
     for (String way : ways) {
@@ -130,10 +133,7 @@ class X11MisuseTest {
   @Test
   void theShowThatACloseCutsShortThrows() throws Exception {
     for (boolean fullScreen : new boolean[] {false, true}) {
-      Frame frame = new Frame("Misuse Cut");
-      frame.setBounds(300, 200, 200, 150);
-      frame.setVisible(true);
-      Toolkit.getDefaultToolkit().sync();
+      Frame frame = shownFrame("Misuse Cut");
       Screen screen =
           openWhenShown(
               () ->
