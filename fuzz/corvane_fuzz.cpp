@@ -18,7 +18,6 @@
 
 #include "frame/frame.h"
 #include "screen/setup.h"
-#include "state.h"
 #include "fake_jni.h"
 #include "fuzz.h"
 #include "javah/Corvane.h"

@@ -6,7 +6,6 @@
 
 #include "frame/frame.h"
 #include "screen/setup.h"
-#include "state.h"
 #include "fuzz.h"
 #include "javah/Corvane.h"
 #include "screen/placement.h"

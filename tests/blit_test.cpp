@@ -8,7 +8,6 @@
 
 #include "frame/frame.h"
 #include "screen/setup.h"
-#include "state.h"
 #include "frame/rows.h"
 
 namespace {

@@ -10,7 +10,6 @@
 #include <string>
 #include <vector>
 
-#include "state.h"
 #include "calls/calls.h"
 #include "frame/frame.h"
 #include "report/report.h"

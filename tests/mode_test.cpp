@@ -2,7 +2,6 @@
 
 #include "frame/frame.h"
 #include "screen/setup.h"
-#include "state.h"
 #include "windows_screen.h"
 
 namespace {

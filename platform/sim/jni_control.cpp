@@ -10,7 +10,6 @@
 
 #include "frame/frame.h"
 #include "screen/setup.h"
-#include "state.h"
 #include "jni/screens.h"
 #include "simulator.h"
 

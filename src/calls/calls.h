@@ -8,7 +8,7 @@
 #include <cstdint>
 
 #include "screen/setup.h"
-#include "state.h"
+#include "frame/state.h"
 
 // Whose rules a call follows.
 enum class Caller : std::uint8_t {

@@ -3,7 +3,7 @@
 
 #include <cstdint>
 
-#include "state.h"
+#include "frame/state.h"
 
 // Locks the back buffer into lockedPixels and lockedPitch, ending the
 // process with report 565 when the platform cannot hand it out.

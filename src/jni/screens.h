@@ -9,7 +9,7 @@
 #include <jni.h>
 
 #include "calls/calls.h"
-#include "state.h"
+#include "frame/state.h"
 
 struct ScreenEntry;
 

@@ -5,7 +5,7 @@
 #include <cstdint>
 
 #include "platform.h"
-#include "state.h"
+#include "frame/state.h"
 
 // A display mode's size in pixels.
 struct ModeSize {

@@ -24,7 +24,6 @@
 
 #include "frame/frame.h"
 #include "screen/setup.h"
-#include "state.h"
 #include "connection.h"
 #include "fake_jni.h"
 #include "javah/Corvane.h"
