@@ -43,6 +43,10 @@ class NativesTest {
             String.class);
     Map<String, Class<?>> expected = new TreeMap<>();
     expected.put("newScreen[]", long.class);
+    // What a Screen asks instead of repeating the library's rules: its size, and a request's check.
+    expected.put("width[long]", int.class);
+    expected.put("height[long]", int.class);
+    expected.put("checkScreenRequest[class java.lang.String, int, int]", void.class);
     for (Method m : corvane.values()) {
       String name = m.getName().equals("releaseScreen") ? "closeScreen" : m.getName();
       List<Class<?>> parameters = new ArrayList<>(Arrays.asList(m.getParameterTypes()));
@@ -51,6 +55,9 @@ class NativesTest {
         parameters.subList(0, 2).clear();
       }
       parameters.add(0, long.class);
+      if (name.equals("initScreen") || name.equals("initWindow")) {
+        parameters.add(boolean.class); // whether a missing window throws
+      }
       expected.put(
           name + Arrays.toString(parameters.toArray()), answers.getOrDefault(name, m.getReturnType()));
     }
