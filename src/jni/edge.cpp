@@ -7,13 +7,6 @@
 static_assert(sizeof(jint) == sizeof(std::uint32_t), "a Java int is one 32-bit pixel");
 static_assert(sizeof(jchar) == sizeof(std::uint16_t), "a Java char is one UTF-16 code unit");
 
-void throwJava(JNIEnv* env, const char* className, const char* message) {
-  const jclass type = env->FindClass(className);
-  if (type != nullptr) {
-    env->ThrowNew(type, message);
-  }
-}
-
 namespace {
 
 // Throws what a call answered; true when it threw.
@@ -70,7 +63,7 @@ class PinnedTitle {
 // Runs `work` (DisplayState&, Outcome&) on the screen in its turn and throws
 // what it answers; `refused` when the call is refused or threw.
 template <typename Result, typename Work>
-Result onScreen(JNIEnv* env, jlong screen, Result refused, Work work) {
+Result inScreensTurn(JNIEnv* env, jlong screen, Result refused, Work work) {
   if (screen == 0 && env->ExceptionCheck()) return refused;
   const ScreenCall call(env, screen);
   if (call.state() == nullptr) return refused;
@@ -94,7 +87,7 @@ bool takeTitle(JNIEnv* env, DisplayState& state, Caller caller, jstring title,
 
 bool initScreenEdge(JNIEnv* env, jlong screen, Caller caller, jint width, jint height,
                     jstring title, bool noWindowFails) {
-  return onScreen(env, screen, true, [&](DisplayState& state, Outcome& outcome) {
+  return inScreensTurn(env, screen, true, [&](DisplayState& state, Outcome& outcome) {
     return !takeTitle(env, state, caller, title, outcome) ||
            initScreenCall(state, caller, width, height, noWindowFails, outcome) !=
                SetUp::noWindow;
@@ -103,7 +96,7 @@ bool initScreenEdge(JNIEnv* env, jlong screen, Caller caller, jint width, jint h
 
 bool initWindowEdge(JNIEnv* env, jlong screen, Caller caller, jint width, jint height,
                     jstring title, jint scaling, bool noWindowFails) {
-  return onScreen(env, screen, true, [&](DisplayState& state, Outcome& outcome) {
+  return inScreensTurn(env, screen, true, [&](DisplayState& state, Outcome& outcome) {
     return !takeTitle(env, state, caller, title, outcome) ||
            initWindowCall(state, width, height, scaling, noWindowFails, outcome) !=
                SetUp::noWindow;
@@ -141,7 +134,7 @@ void pixelsToScreenEdge(JNIEnv* env, jlong screen, Caller caller, jint width, ji
 }
 
 void releaseScreenEdge(JNIEnv* env, jlong screen) {
-  onScreen(env, screen, 0, [](DisplayState& state, Outcome& outcome) {
+  inScreensTurn(env, screen, 0, [](DisplayState& state, Outcome& outcome) {
     releaseScreenCall(state, outcome);
     return 0;
   });
@@ -155,39 +148,39 @@ jstring closeScreenEdge(JNIEnv* env, jlong screen) {
 }
 
 jdouble refreshRateEdge(JNIEnv* env, jlong screen) {
-  return onScreen(env, screen, 0.0, [](DisplayState& state, Outcome& outcome) {
+  return inScreensTurn(env, screen, 0.0, [](DisplayState& state, Outcome& outcome) {
     return refreshRateCall(state, outcome);
   });
 }
 
 void setFrameRateEdge(JNIEnv* env, jlong screen, jdouble framesPerSecond) {
-  onScreen(env, screen, 0, [&](DisplayState& state, Outcome& outcome) {
+  inScreensTurn(env, screen, 0, [&](DisplayState& state, Outcome& outcome) {
     setFrameRateCall(state, framesPerSecond, outcome);
     return 0;
   });
 }
 
 void setFrameLatencyEdge(JNIEnv* env, jlong screen, jint frames) {
-  onScreen(env, screen, 0, [&](DisplayState& state, Outcome& outcome) {
+  inScreensTurn(env, screen, 0, [&](DisplayState& state, Outcome& outcome) {
     setFrameLatencyCall(state, frames, outcome);
     return 0;
   });
 }
 
 jlong lastShownNanosEdge(JNIEnv* env, jlong screen) {
-  return onScreen(env, screen, jlong{-1}, [](DisplayState& state, Outcome& outcome) {
+  return inScreensTurn(env, screen, jlong{-1}, [](DisplayState& state, Outcome& outcome) {
     return static_cast<jlong>(lastShownNanosCall(state, outcome));
   });
 }
 
 jlong lateFramesEdge(JNIEnv* env, jlong screen) {
-  return onScreen(env, screen, jlong{0}, [](DisplayState& state, Outcome& outcome) {
+  return inScreensTurn(env, screen, jlong{0}, [](DisplayState& state, Outcome& outcome) {
     return static_cast<jlong>(lateFramesCall(state, outcome));
   });
 }
 
 jint screenSideEdge(JNIEnv* env, jlong screen, bool height) {
-  return onScreen(env, screen, jint{0}, [&](DisplayState& state, Outcome& outcome) {
+  return inScreensTurn(env, screen, jint{0}, [&](DisplayState& state, Outcome& outcome) {
     const ModeSize size = screenSizeCall(state, outcome);
     return static_cast<jint>(height ? size.height : size.width);
   });

@@ -8,9 +8,7 @@
 #include <jni.h>
 
 #include "calls/calls.h"
-
-// Throws a new exception of the class `className` (a JNI class name).
-void throwJava(JNIEnv* env, const char* className, const char* message);
+#include "jni/throw.h"
 
 // `screen` is the handle of the screen a call acts on; 0 when it could not
 // be had (an exception is then pending, and the call does nothing).

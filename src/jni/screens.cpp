@@ -3,7 +3,7 @@
 #include <atomic>
 #include <new>
 
-#include "jni/edge.h"
+#include "jni/throw.h"
 #include "sync.h"
 
 struct ScreenEntry {
