@@ -47,6 +47,10 @@ class NativesTest {
     expected.put("width[long]", int.class);
     expected.put("height[long]", int.class);
     expected.put("checkScreenRequest[class java.lang.String, int, int]", void.class);
+    // The frame delay, a Screen's only.
+    expected.put("setFrameDelay[long, double]", void.class);
+    expected.put("setAutoFrameDelay[long]", void.class);
+    expected.put("frameDelay[long]", double.class);
     for (Method m : corvane.values()) {
       String name = m.getName().equals("releaseScreen") ? "closeScreen" : m.getName();
       List<Class<?>> parameters = new ArrayList<>(Arrays.asList(m.getParameterTypes()));

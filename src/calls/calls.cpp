@@ -324,7 +324,82 @@ void setFrameLatencyCall(DisplayState& state, std::int32_t frames, Outcome& outc
   if (notSetUp(state, outcome)) {
     return;
   }
+  if (frames == 2 && delayActive(state.schedule.delay)) {
+    fail(outcome, Thrown::illegalState,
+         "frame latency 2 cannot go with a frame delay, which waits for each frame to be on the "
+         "screen: set the delay to 0 first");
+    return;
+  }
   state.schedule.latency = frames;
+}
+
+namespace {
+
+// A frame delay can be had: frames at latency 1 on a display whose refresh
+// rate is known. Answers the delay's limit in nanoseconds, or 0 with the
+// exception in `outcome`.
+std::int64_t delayLimit(DisplayState& state, Outcome& outcome) {
+  if (notSetUp(state, outcome)) {
+    return 0;
+  }
+  if (state.schedule.latency != 1) {
+    fail(outcome, Thrown::illegalState,
+         "a frame delay needs frame latency 1: at 2 a call returns before its frame is on the "
+         "screen");
+    return 0;
+  }
+  const double hz = refreshRate(*state.platform);
+  if (!(hz > 0)) {
+    fail(outcome, Thrown::illegalState,
+         "a frame delay needs the display's refresh rate, which is not known here");
+    return 0;
+  }
+  return delayLimitNanos(std::llround(1e9 / hz), state.schedule.framesPerSecond);
+}
+
+}  // namespace
+
+void setFrameDelayCall(DisplayState& state, double milliseconds, Outcome& outcome) {
+  if (!(milliseconds >= 0)) {
+    fail(outcome, Thrown::illegalArgument, "frame delay %g ms: must be 0 or more", milliseconds);
+    return;
+  }
+  if (milliseconds == 0) {
+    if (!notSetUp(state, outcome)) setFixedDelay(state.schedule.delay, 0);
+    return;
+  }
+  const std::int64_t limit = delayLimit(state, outcome);
+  if (limit == 0) {
+    return;
+  }
+  const double limitMs = static_cast<double>(limit) / 1e6;
+  if (!(milliseconds < limitMs)) {
+    const double fps = state.schedule.framesPerSecond;
+    if (limit > std::llround(1e9 / refreshRate(*state.platform)) && fps > 0) {
+      fail(outcome, Thrown::illegalArgument,
+           "frame delay %g ms: must be less than a frame's turn, %.3f ms at %g frames a second",
+           milliseconds, limitMs, fps);
+    } else {
+      fail(outcome, Thrown::illegalArgument,
+           "frame delay %g ms: must be less than a refresh, %.3f ms at %.2f Hz", milliseconds,
+           limitMs, 1e3 / limitMs);
+    }
+    return;
+  }
+  setFixedDelay(state.schedule.delay, std::llround(milliseconds * 1e6));
+}
+
+void setAutoFrameDelayCall(DisplayState& state, Outcome& outcome) {
+  if (delayLimit(state, outcome) != 0) {
+    setAutomaticDelay(state.schedule.delay);
+  }
+}
+
+double frameDelayCall(DisplayState& state, Outcome& outcome) {
+  if (notSetUp(state, outcome)) {
+    return 0;
+  }
+  return static_cast<double>(state.schedule.delay.nanos) / 1e6;
 }
 
 std::int64_t lastShownNanosCall(DisplayState& state, Outcome& outcome) {

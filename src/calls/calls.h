@@ -111,6 +111,11 @@ bool releaseScreenCall(DisplayState& state, Outcome& outcome);
 double refreshRateCall(DisplayState& state, Outcome& outcome);
 void setFrameRateCall(DisplayState& state, double framesPerSecond, Outcome& outcome);
 void setFrameLatencyCall(DisplayState& state, std::int32_t frames, Outcome& outcome);
+// A frame delay of `milliseconds` (0: none), or one learnt; the delay in
+// force, in milliseconds.
+void setFrameDelayCall(DisplayState& state, double milliseconds, Outcome& outcome);
+void setAutoFrameDelayCall(DisplayState& state, Outcome& outcome);
+double frameDelayCall(DisplayState& state, Outcome& outcome);
 std::int64_t lastShownNanosCall(DisplayState& state, Outcome& outcome);
 std::int64_t lateFramesCall(DisplayState& state, Outcome& outcome);
 // The size of the display mode (full screen) or of the picture (in a

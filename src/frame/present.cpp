@@ -83,6 +83,8 @@ void presentLockedFrame(DisplayState& state) {
   PlatformScreen& screen = *state.platform;
   FrameSchedule& schedule = state.schedule;
   const std::int64_t given = clockNanos();
+  delayFrameGiven(schedule.delay, given);
+  const std::int64_t shownBefore = schedule.lastShownNanos;
   const FrameWay way = prepareFrame(screen);
   state.lockedPixels = nullptr;
   schedule.refreshNanos = way.refreshNanos;
@@ -102,7 +104,7 @@ void presentLockedFrame(DisplayState& state) {
       unshownFrameDropped(schedule, clockNanos());
       break;
     case FrameRoute::byRefresh: {
-      const std::uint64_t target = refreshTarget(schedule);
+      const std::uint64_t target = refreshTarget(schedule, given);
       frameGivenAt(schedule, target, refreshInProgress(screen));
       swapped = showFrame(screen, target, longestTurnMs(schedule));
       settleShownFrame(state);
@@ -114,6 +116,18 @@ void presentLockedFrame(DisplayState& state) {
       settleShownFrame(state);
       if (!way.shownReported) frameShownUnseen(schedule, clockNanos());
       break;
+  }
+  if (shown && schedule.latency == 1 && delayActive(schedule.delay)) {
+    // On the screen: the call returns the delay after the frame's refresh
+    // (now, where that refresh is not reported).
+    const std::int64_t shownAt =
+        schedule.lastShownNanos != shownBefore ? schedule.lastShownNanos : clockNanos();
+    const std::int64_t returnAt =
+        delayedReturnAt(schedule.delay, shownAt, schedule.late.late,
+                        delayLimitNanos(schedule.refreshNanos, schedule.framesPerSecond));
+    const std::int64_t now = clockNanos();
+    if (returnAt > now) pauseNanos(screen, returnAt - now);
+    delayReturned(schedule.delay, clockNanos());
   }
   if (swapped) {
     state.backBufferIndex ^= 1;

@@ -20,9 +20,16 @@ void setScheduleRate(FrameSchedule& s, double framesPerSecond, double refreshHz)
 
 void forgetShownRefresh(FrameSchedule& s) { s.lastShownRefresh = 0; }
 
-std::uint64_t refreshTarget(FrameSchedule& s) {
-  if (s.byRefresh.refreshesPerFrame <= 1 || s.lastShownRefresh == 0) return 0;
-  return dueRefresh(s.byRefresh, s.lastShownRefresh + 1);
+std::uint64_t refreshTarget(FrameSchedule& s, std::int64_t now) {
+  if (s.lastShownRefresh == 0) return 0;
+  if (s.byRefresh.refreshesPerFrame > 1) return dueRefresh(s.byRefresh, s.lastShownRefresh + 1);
+  if (!delayActive(s.delay) || s.lastShownNanos < 0 || s.refreshNanos <= 0 ||
+      now < s.lastShownNanos) {
+    return 0;
+  }
+  // The refreshes begun since the newest one shown.
+  return s.lastShownRefresh + 1 +
+         static_cast<std::uint64_t>((now - s.lastShownNanos) / s.refreshNanos);
 }
 
 void frameGivenAt(FrameSchedule& s, std::uint64_t target, std::uint64_t current) {

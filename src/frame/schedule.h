@@ -7,6 +7,7 @@
 
 #include <cstdint>
 
+#include "delay.h"
 #include "pacing.h"
 
 struct FrameSchedule {
@@ -34,6 +35,8 @@ struct FrameSchedule {
   std::int64_t clockDue = 0;
   // The length of a refresh as the platform last knew it (0: unknown).
   std::int64_t refreshNanos = 0;
+  // How long after its frame's refresh a call returns.
+  FrameDelay delay;
 };
 
 // Paces frames at `framesPerSecond` (0: every refresh) on a display of
@@ -44,9 +47,12 @@ void setScheduleRate(FrameSchedule& schedule, double framesPerSecond, double ref
 // newest shown refresh no longer tells the next one.
 void forgetShownRefresh(FrameSchedule& schedule);
 
-// The refresh of the display's count to present the next frame at; 0 for
-// the next one.
-std::uint64_t refreshTarget(FrameSchedule& schedule);
+// The refresh of the display's count to present the next frame at, given
+// at `now`; 0 for the next one. With a frame delay at every refresh, the
+// next refresh by the newest one shown and the refresh length (a frame
+// given late in a refresh must not be taken for one of the next, as a
+// server that reports the nearest refresh as the current one would).
+std::uint64_t refreshTarget(FrameSchedule& schedule, std::int64_t now);
 
 // A frame was given to be shown at counted refresh `target` (0: the next
 // one) while refresh `current` was in progress (0: unknown).

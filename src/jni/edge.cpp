@@ -167,6 +167,26 @@ void setFrameLatencyEdge(JNIEnv* env, jlong screen, jint frames) {
   });
 }
 
+void setFrameDelayEdge(JNIEnv* env, jlong screen, jdouble milliseconds) {
+  inScreensTurn(env, screen, 0, [&](DisplayState& state, Outcome& outcome) {
+    setFrameDelayCall(state, milliseconds, outcome);
+    return 0;
+  });
+}
+
+void setAutoFrameDelayEdge(JNIEnv* env, jlong screen) {
+  inScreensTurn(env, screen, 0, [](DisplayState& state, Outcome& outcome) {
+    setAutoFrameDelayCall(state, outcome);
+    return 0;
+  });
+}
+
+jdouble frameDelayEdge(JNIEnv* env, jlong screen) {
+  return inScreensTurn(env, screen, 0.0, [](DisplayState& state, Outcome& outcome) {
+    return frameDelayCall(state, outcome);
+  });
+}
+
 jlong lastShownNanosEdge(JNIEnv* env, jlong screen) {
   return inScreensTurn(env, screen, jlong{-1}, [](DisplayState& state, Outcome& outcome) {
     return static_cast<jlong>(lastShownNanosCall(state, outcome));

@@ -31,6 +31,9 @@ jstring closeScreenEdge(JNIEnv* env, jlong screen);
 jdouble refreshRateEdge(JNIEnv* env, jlong screen);
 void setFrameRateEdge(JNIEnv* env, jlong screen, jdouble framesPerSecond);
 void setFrameLatencyEdge(JNIEnv* env, jlong screen, jint frames);
+void setFrameDelayEdge(JNIEnv* env, jlong screen, jdouble milliseconds);
+void setAutoFrameDelayEdge(JNIEnv* env, jlong screen);
+jdouble frameDelayEdge(JNIEnv* env, jlong screen);
 jlong lastShownNanosEdge(JNIEnv* env, jlong screen);
 jlong lateFramesEdge(JNIEnv* env, jlong screen);
 // The width (`height` false) or height of the screen's mode or picture.

@@ -85,3 +85,19 @@ JNIEXPORT jlong JNICALL Java_org_corvane_internal_Natives_lateFrames(JNIEnv* env
                                                                     jlong screen) {
   return lateFramesEdge(env, screen);
 }
+
+JNIEXPORT void JNICALL Java_org_corvane_internal_Natives_setFrameDelay(JNIEnv* env, jclass,
+                                                                      jlong screen,
+                                                                      jdouble milliseconds) {
+  setFrameDelayEdge(env, screen, milliseconds);
+}
+
+JNIEXPORT void JNICALL Java_org_corvane_internal_Natives_setAutoFrameDelay(JNIEnv* env, jclass,
+                                                                          jlong screen) {
+  setAutoFrameDelayEdge(env, screen);
+}
+
+JNIEXPORT jdouble JNICALL Java_org_corvane_internal_Natives_frameDelay(JNIEnv* env, jclass,
+                                                                      jlong screen) {
+  return frameDelayEdge(env, screen);
+}

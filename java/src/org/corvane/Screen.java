@@ -574,10 +574,64 @@ public final class Screen implements AutoCloseable {
    *
    * @param frames 1 or 2
    * @throws IllegalArgumentException if {@code frames} is neither 1 nor 2
-   * @throws IllegalStateException if the screen is closed
+   * @throws IllegalStateException if the screen is closed, or {@code frames} is 2 while a frame
+   *     delay is in force ({@link #setFrameDelay}, which waits for each frame to be on the screen)
    */
   public void setFrameLatency(int frames) {
     Natives.setFrameLatency(handle, frames);
+  }
+
+  /**
+   * Delays the return of {@link #show} by {@code milliseconds} after the refresh that showed its
+   * frame, so that a loop that reads its input, draws and shows reads its input as late as it can:
+   * what it read reaches the screen a draw's time later instead of a refresh later. The next frame
+   * is due at the following refresh; one that comes later than that is shown a refresh later and
+   * counted by {@link #lateFrames}. 0, the default, returns at the refresh (and ends a learnt
+   * delay).
+   *
+   * <ul>
+   *   <li>X11: the refresh is Present's completion of the frame; the next frame is presented for
+   *       the refresh that follows it by the refreshes' count and times, and the wait is a timed
+   *       sleep on the monotonic clock.
+   *   <li>Windows: the vertical blank at which the frame was flipped or copied, then a waitable
+   *       timer.
+   * </ul>
+   *
+   * @param milliseconds the delay, 0 or more and less than a refresh (or, at a {@link
+   *     #setFrameRate} below the refresh rate, less than a frame's turn)
+   * @throws IllegalArgumentException if {@code milliseconds} is negative, NaN, or not less than
+   *     that limit; the message names the limit
+   * @throws IllegalStateException if the screen is closed, its frame latency is 2 ({@link
+   *     #setFrameLatency}), or the display's refresh rate is not known (X11 without Present)
+   */
+  public void setFrameDelay(double milliseconds) {
+    Natives.setFrameDelay(handle, milliseconds);
+  }
+
+  /**
+   * Learns the frame delay ({@link #setFrameDelay}) from the program itself: from the time between
+   * the return of {@link #show} and its next call (the drawing) and from frames that missed their
+   * refresh. The delay is as long as leaves the longest recent drawing a margin before the
+   * refresh; it shrinks at once when a frame misses or the drawing grows, and grows again
+   * slowly, within about a second, when there is room. Frames keep the refresh rate (or the
+   * program's rate); the waits are sleeps, not spins. Until a drawing was seen the delay is 0.
+   *
+   * @throws IllegalStateException if the screen is closed, its frame latency is 2, or the
+   *     display's refresh rate is not known
+   */
+  public void setAutoFrameDelay() {
+    Natives.setAutoFrameDelay(handle);
+  }
+
+  /**
+   * The frame delay in force, set by {@link #setFrameDelay} or learnt by {@link
+   * #setAutoFrameDelay}.
+   *
+   * @return the delay in milliseconds
+   * @throws IllegalStateException if the screen is closed
+   */
+  public double frameDelay() {
+    return Natives.frameDelay(handle);
   }
 
   /**

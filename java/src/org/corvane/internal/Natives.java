@@ -139,6 +139,31 @@ public final class Natives {
   public static native void setFrameLatency(long screen, int frames);
 
   /**
+   * Delays the return of each frame's call by {@code milliseconds} after the refresh that showed
+   * the frame (0: none).
+   *
+   * @param screen the screen's handle
+   * @param milliseconds the delay, less than a refresh (or the frame's turn at a program rate)
+   */
+  public static native void setFrameDelay(long screen, double milliseconds);
+
+  /**
+   * Learns the frame delay from the program's render times and the frames that missed their
+   * refresh.
+   *
+   * @param screen the screen's handle
+   */
+  public static native void setAutoFrameDelay(long screen);
+
+  /**
+   * The frame delay in force, set or learnt.
+   *
+   * @param screen the screen's handle
+   * @return the delay in milliseconds
+   */
+  public static native double frameDelay(long screen);
+
+  /**
    * When the newest frame reached the screen, on {@code System.nanoTime()}'s clock; -1 when not
    * known.
    *
