@@ -220,6 +220,9 @@ Natives loadNatives(const char* path) {
   find(natives.pixelsToScreen, "pixelsToScreen");
   find(natives.closeScreen, "closeScreen");
   find(natives.refreshRate, "refreshRate");
+  find(natives.setFrameDelay, "setFrameDelay");
+  find(natives.frameDelay, "frameDelay");
+  find(natives.lastShownNanos, "lastShownNanos");
   if (!found) {
     std::printf("exports of org.corvane.internal.Natives are missing from %s\n", path);
     std::exit(2);

@@ -124,6 +124,9 @@ struct Natives {
                                 jint) = nullptr;
   jstring(JNICALL* closeScreen)(JNIEnv*, jclass, jlong) = nullptr;
   jdouble(JNICALL* refreshRate)(JNIEnv*, jclass, jlong) = nullptr;
+  void(JNICALL* setFrameDelay)(JNIEnv*, jclass, jlong, jdouble) = nullptr;
+  jdouble(JNICALL* frameDelay)(JNIEnv*, jclass, jlong) = nullptr;
+  jlong(JNICALL* lastShownNanos)(JNIEnv*, jclass, jlong) = nullptr;
 };
 Natives loadNatives(const char* path);
 

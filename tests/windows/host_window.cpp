@@ -468,6 +468,35 @@ void runWindowChecks(const Library& library, HWND window, const HiddenTwin& twin
   checkReleases(jni, "the window's caller");
 }
 
+// A frame delay on one of them: each call returns no sooner than the delay
+// after the vertical blank its frame was shown at. (Wine's wait for the
+// blank returns at once, so only the calls and the order of times show
+// here, not the timing against a real refresh.)
+void checkFrameDelay(const Natives& natives, HostJni& jni, jlong screen, int width, int height) {
+  JNIEnv* env = &jni.env;
+  natives.setFrameDelay(env, nullptr, screen, -1);
+  check(jni.pendingClass == "java/lang/IllegalArgumentException",
+        "a negative frame delay is refused (got '" + jni.pendingClass + "')");
+  jni.pendingClass.clear();
+  natives.setFrameDelay(env, nullptr, screen, 8);
+  check(jni.pendingClass.empty() && natives.frameDelay(env, nullptr, screen) == 8,
+        "a frame delay of 8 ms is taken (got '" + jni.pendingClass + "': " + jni.pendingMessage +
+            ")");
+  double earliest = 1e9;
+  for (int i = 0; i < 10; ++i) {
+    natives.pixelsToScreen(env, nullptr, screen, width, height, patternPicture(width, height), 0,
+                           width);
+    const jlong returned = counterNanos();
+    earliest = std::min(
+        earliest,
+        static_cast<double>(returned - natives.lastShownNanos(env, nullptr, screen)) / 1e6);
+  }
+  check(jni.pendingClass.empty() && earliest >= 8 - 0.05,
+        "every delayed call returns 8 ms or more after its frame was shown (the earliest " +
+            std::to_string(earliest) + " ms)");
+  natives.setFrameDelay(env, nullptr, screen, 0);
+}
+
 void runTwoWindowChecks(const Natives& natives, HWND first, const std::string& workdir) {
   HostJni jni;
   initJni(jni);
@@ -504,6 +533,7 @@ void runTwoWindowChecks(const Natives& natives, HWND first, const std::string& w
     }
   }
   check(jni.pendingClass.empty(), "frames on both screens are accepted");
+  checkFrameDelay(natives, jni, screens[0].screen, screens[0].width, screens[0].height);
   Screenshot shot;
   const bool taken = takeScreenshot(workdir, "two-windows", shot);
   check(taken, "the screenshot of two screens in windows was taken");

@@ -10,6 +10,7 @@
 #include <X11/Xutil.h>
 // clang-format on
 
+#include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <cstdlib>
@@ -257,3 +258,78 @@ TEST(X11HostScreens, ClosingAScreenEndsItsFramesWaitAtOnce) {
 }
 
 }  // namespace
+
+namespace {
+
+double median(std::vector<double> values) {
+  std::sort(values.begin(), values.end());
+  return values[values.size() / 2];
+}
+
+}  // namespace
+
+// A frame delay on a real Present clock: each call returns no sooner than
+// the delay after its frame's completion, and frames given late in a
+// refresh (a 13 ms delay and 2 ms of drawing leave under 2 ms) still make
+// the next refresh: the frame after is presented for the refresh after the
+// newest shown by the refreshes' times, not by the server's count, which
+// Xvfb rounds to the nearest refresh. A learnt delay keeps every refresh
+// too. Without Present there is no refresh to delay from.
+TEST(X11HostScreens, AFrameDelayReturnsAfterTheRefreshAndKeepsEveryRefresh) {
+  ASSERT_NE(eyes(), nullptr) << "no X display";
+  makeWindow("Delay Screen", 20, 20, 320, 240);
+  FakeJni jni;
+  JNIEnv* env = jni.env();
+  const jlong screen = screenInWindow(jni, "Delay Screen");
+  ASSERT_EQ(jni.pendingClass(), "") << jni.pendingMessage();
+  if (withoutPresent()) {
+    Java_org_corvane_internal_Natives_setFrameDelay(env, nullptr, screen, 5);
+    EXPECT_EQ(jni.pendingClass(), "java/lang/IllegalStateException");
+    EXPECT_EQ(jni.pendingMessage(),
+              "a frame delay needs the display's refresh rate, which is not known here");
+    jni.clearPending();
+    Java_org_corvane_internal_Natives_closeScreen(env, nullptr, screen);
+    return;
+  }
+  const std::vector<jint> picture = randomPicture(5, 160, 120);
+  const jintArray frame = jni.array(picture);
+  const auto show = [&] {
+    Java_org_corvane_internal_Natives_pixelsToScreen(env, nullptr, screen, 160, 120, frame, 0, 160);
+    return std::chrono::duration<double, std::milli>(Clock::now().time_since_epoch()).count();
+  };
+  const auto lastShownMs = [&] {
+    return static_cast<double>(Java_org_corvane_internal_Natives_lastShownNanos(env, nullptr, screen)) /
+           1e6;
+  };
+  const double refreshMs = 1000 / Java_org_corvane_internal_Natives_refreshRate(env, nullptr, screen);
+  for (const double delayMs : {0.0, 6.0, 13.0, -1.0}) {
+    if (delayMs >= 0) {
+      Java_org_corvane_internal_Natives_setFrameDelay(env, nullptr, screen, delayMs);
+    } else {
+      Java_org_corvane_internal_Natives_setAutoFrameDelay(env, nullptr, screen);
+    }
+    ASSERT_EQ(jni.pendingClass(), "") << jni.pendingMessage();
+    show();
+    std::vector<double> afterRefresh, apart;
+    double shownBefore = lastShownMs();
+    for (int i = 0; i < 90; ++i) {
+      std::this_thread::sleep_for(std::chrono::milliseconds(2));  // drawing
+      const double returned = show();
+      const double shown = lastShownMs();
+      // steady_clock and the Present clock are both CLOCK_MONOTONIC here.
+      afterRefresh.push_back(returned - shown);
+      apart.push_back(shown - shownBefore);
+      shownBefore = shown;
+    }
+    if (delayMs > 0) {
+      // Never early, whatever the load.
+      EXPECT_GE(*std::min_element(afterRefresh.begin(), afterRefresh.end()), delayMs - 0.05)
+          << delayMs;
+    }
+    EXPECT_NEAR(median(apart), refreshMs, refreshMs * 0.2)
+        << "a frame every refresh at a delay of " << delayMs << " ms";
+  }
+  EXPECT_GT(Java_org_corvane_internal_Natives_frameDelay(env, nullptr, screen), 0)
+      << "a learnt delay after 90 frames of 2 ms";
+  EXPECT_EQ(Java_org_corvane_internal_Natives_closeScreen(env, nullptr, screen), nullptr);
+}
