@@ -228,12 +228,15 @@ struct FrameWay {
 FrameWay prepareFrame(PlatformScreen& screen);
 
 // Shows the frame prepared by prepareFrame: byRefresh at refresh `target`
-// of the display's count (0: the next one), byClock now. `patienceMs` is how
+// of the display's count (0: the next one), byClock now. With `lateAtOnce`,
+// a frame whose target the display counts as begun already (it came late,
+// or the display's count runs ahead of the refreshes begun) is shown at
+// once rather than at the refresh after. `patienceMs` is how
 // long the frame may take on its way before it is taken for lost, beyond
 // the display's usual refreshes. Returns true when the buffers were
 // swapped, so that the next lock hands out the other one; false when that
 // is unknown.
-bool showFrame(PlatformScreen& screen, std::uint64_t target, int patienceMs);
+bool showFrame(PlatformScreen& screen, std::uint64_t target, bool lateAtOnce, int patienceMs);
 
 // The refresh in progress now by the display's count (byRefresh only), as
 // estimated from the refreshes seen; 0 when unknown.

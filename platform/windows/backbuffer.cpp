@@ -116,7 +116,7 @@ FrameWay prepareFrame(PlatformScreen& screen) {
   return FrameWay::byClockAtReportedRefresh(screen.refreshNanos);
 }
 
-bool showFrame(PlatformScreen& screen, std::uint64_t, int) {
+bool showFrame(PlatformScreen& screen, std::uint64_t, bool, int) {
   if (screen.windowed) {
     showInWindow(screen);
     return true;

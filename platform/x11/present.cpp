@@ -185,12 +185,15 @@ bool nothingInFlight(const Chain& chain) {
   return true;
 }
 
-// Shows the back buffer at refresh `target` (0: the next one). A flip waits
+// Shows the back buffer at refresh `target` (0: the next one), with
+// `lateAtOnce` at once where the server counts that refresh as begun (a
+// server whose count is the nearest refresh, as Xvfb's, does so in the
+// second half of the refresh before it). A flip waits
 // for the one before it to reach the screen: one frame a refresh, each
 // shown whole at a refresh. The server presents the picture itself, or,
 // where it scales it, is told to say when the refresh has come, and the
 // scaled composite follows at once.
-void showAtRefresh(PlatformScreen& screen, Image& shown, std::uint64_t target) {
+void showAtRefresh(PlatformScreen& screen, Image& shown, std::uint64_t target, bool lateAtOnce) {
   Display* display = screen.connection.display;
   Chain& chain = screen.chain;
   const Window child = screen.output.child;
@@ -217,7 +220,8 @@ void showAtRefresh(PlatformScreen& screen, Image& shown, std::uint64_t target) {
     ++shown.inFlight;
     chain.pixmapSerial = ++chain.serial;
     library->pixmap(display, child, shown.pixmap, chain.serial, None, None, chain.fit.left,
-                    chain.fit.top, None, None, None, PresentOptionNone, target, 0, 0, nullptr, 0);
+                    chain.fit.top, None, None, None,
+                    lateAtOnce ? PresentOptionAsync : PresentOptionNone, target, 0, 0, nullptr, 0);
   }
   XFlush(display);
 }
@@ -390,13 +394,13 @@ FrameWay prepareFrame(PlatformScreen& screen) {
   return way;
 }
 
-bool showFrame(PlatformScreen& screen, std::uint64_t target, int patienceMs) {
+bool showFrame(PlatformScreen& screen, std::uint64_t target, bool lateAtOnce, int patienceMs) {
   using namespace x11;
   Chain& chain = screen.chain;
   chain.patienceMs = patienceMs;
   x11::Image& shown = shownImage(chain, chain.buffers[chain.back]);
   if (chain.present) {
-    showAtRefresh(screen, shown, target);
+    showAtRefresh(screen, shown, target, lateAtOnce);
   } else {
     put(screen, shown);
   }

@@ -106,13 +106,17 @@ void presentLockedFrame(DisplayState& state) {
     case FrameRoute::byRefresh: {
       const std::uint64_t target = refreshTarget(schedule, given);
       frameGivenAt(schedule, target, refreshInProgress(screen));
-      swapped = showFrame(screen, target, longestTurnMs(schedule));
+      // A delayed frame comes late in its refresh: it must not wait a
+      // whole refresh more where the display's count already took that
+      // refresh for begun.
+      const bool lateAtOnce = target != 0 && delayActive(schedule.delay);
+      swapped = showFrame(screen, target, lateAtOnce, longestTurnMs(schedule));
       settleShownFrame(state);
       break;
     }
     case FrameRoute::byClock:
       pauseNanos(screen, clockTurnIn(schedule, given, clockNanos(), way.waitsForRefresh));
-      swapped = showFrame(screen, 0, longestTurnMs(schedule));
+      swapped = showFrame(screen, 0, false, longestTurnMs(schedule));
       settleShownFrame(state);
       if (!way.shownReported) frameShownUnseen(schedule, clockNanos());
       break;

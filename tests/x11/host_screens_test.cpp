@@ -277,7 +277,8 @@ double median(std::vector<double> values) {
 // too. Without Present there is no refresh to delay from.
 TEST(X11HostScreens, AFrameDelayReturnsAfterTheRefreshAndKeepsEveryRefresh) {
   ASSERT_NE(eyes(), nullptr) << "no X display";
-  makeWindow("Delay Screen", 20, 20, 320, 240);
+  // At 1:1, presented by the server itself (PresentPixmap for a refresh).
+  makeWindow("Delay Screen", 20, 20, 160, 120);
   FakeJni jni;
   JNIEnv* env = jni.env();
   const jlong screen = screenInWindow(jni, "Delay Screen");
