@@ -491,6 +491,8 @@ void checkFrameDelay(const Natives& natives, HostJni& jni, jlong screen, int wid
         earliest,
         static_cast<double>(returned - natives.lastShownNanos(env, nullptr, screen)) / 1e6);
   }
+  std::printf("frame delay of 8 ms: calls returned %.3f ms or more after their frame was shown\n",
+              earliest);
   check(jni.pendingClass.empty() && earliest >= 8 - 0.05,
         "every delayed call returns 8 ms or more after its frame was shown (the earliest " +
             std::to_string(earliest) + " ms)");
