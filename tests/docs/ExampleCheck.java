@@ -34,7 +34,8 @@ import javax.imageio.ImageIO;
  * frame does not. The rectangle must be as the screen's scaling makes it (whole multiples,
  * aspect kept). To show that the comparison tells frames apart, frame N + 7 must not match.
  * The program must exit with 0. The README's quick start (case QuickStart), which draws no
- * border, must exit with 0 after its frames took as long as their pacing makes them.
+ * border, must exit with 0 after its frames took as long as their pacing makes them. FixedRate
+ * must report its rate and frame times, FrameDelay its input to the screen time.
  */
 public class ExampleCheck {
   /** One screen of an example: what it draws and how its picture is scaled. */
@@ -78,6 +79,8 @@ public class ExampleCheck {
   static final Pattern LINE = Pattern.compile("^(?:(\\w+): )?frame (-?\\d+) is on the screen");
   static final Pattern RATE_LINE =
       Pattern.compile("^(\\d+) frames in ([0-9.]+) s \\([0-9.]+ a second\\), the newest shown (.*), (\\d+) late$");
+  static final Pattern DELAY_LINE =
+      Pattern.compile("^input to the screen (-?[0-9.]+) ms \\(median of (\\d+) frames\\), delay ([0-9.]+) ms, (\\d+) late$");
 
   static Case of(String name) {
     String s = Double.toString(SECONDS);
@@ -98,6 +101,9 @@ public class ExampleCheck {
         return new Case("QuickStart");
       case "FixedRate":
         return new Case("FixedRate", s).screen(new Shown("", 320, 240, 0xFF00FF, "aspect", -1));
+      case "FrameDelay":
+        // No key is pressed: the square stays where it starts, where draw puts it here too.
+        return new Case("FrameDelay", s).screen(new Shown("", 160, 120, 0xFF00FF, "integer", -1));
       default:
         throw new IllegalArgumentException("no example case " + name);
     }
@@ -209,6 +215,9 @@ public class ExampleCheck {
     }
     if (c.mainClass.equals("FixedRate")) {
       checkRate(output);
+    }
+    if (c.mainClass.equals("FrameDelay")) {
+      checkDelay(output);
     }
     System.out.println("ok: " + caseName);
   }
@@ -324,6 +333,27 @@ public class ExampleCheck {
     double ago = Double.parseDouble(when.substring(0, when.length() - " ms ago".length()));
     if (ago < 0 || ago > 1000) {
       fail("the newest frame was shown " + ago + " ms before the report: not the newest frame's time");
+    }
+  }
+
+  /**
+   * FrameDelay: the input to the screen time known, each frame on the screen after its keys were
+   * read and within a second of it, the delay a time of 0 or more.
+   */
+  static void checkDelay(List<String> output) {
+    Matcher last = null;
+    for (String line : output) {
+      Matcher m = DELAY_LINE.matcher(line);
+      if (m.matches()) {
+        last = m;
+      }
+    }
+    if (last == null) {
+      fail("FrameDelay printed no input to the screen time");
+    }
+    double toScreen = Double.parseDouble(last.group(1));
+    if (Long.parseLong(last.group(2)) == 0 || toScreen <= 0 || toScreen > 1000) {
+      fail("input to the screen " + toScreen + " ms: not the time from reading the keys to the frame's refresh");
     }
   }
 
