@@ -167,4 +167,39 @@ TEST(DelayedFrameTarget, IsTheNextRefreshByTheRefreshesTimes) {
   for (const Case& c : cases) EXPECT_EQ(refreshTarget(schedule, c.now), c.target) << c.now;
 }
 
+// The beginnings of counted refreshes follow the completions that came at
+// their refresh, not those the server carried out at once before it, nor a
+// late one, until several late ones in a row say the refreshes moved.
+TEST(RefreshBeginnings, FollowCompletionsAtTheirRefreshOnly) {
+  FrameSchedule schedule;
+  schedule.refreshNanos = 16 * ms;
+  EXPECT_EQ(refreshBegan(schedule, 101), -1);
+  frameShownAtRefresh(schedule, 100, 1000 * ms);
+  EXPECT_EQ(refreshBegan(schedule, 101), 1016 * ms);
+  frameShownAtRefresh(schedule, 101, 1012 * ms);  // at once, 4 ms before its refresh
+  EXPECT_EQ(refreshBegan(schedule, 102), 1032 * ms);
+  frameShownAtRefresh(schedule, 102, 1032 * ms + ms / 2);  // at its refresh, a clock apart
+  EXPECT_EQ(refreshBegan(schedule, 103), 1048 * ms + ms / 2);
+  for (std::uint64_t refresh = 103; refresh < 110; ++refresh) {
+    frameShownAtRefresh(schedule, refresh, refreshBegan(schedule, refresh) + 6 * ms);
+    EXPECT_EQ(refreshBegan(schedule, 111), 1048 * ms + ms / 2 + 8 * 16 * ms) << refresh;
+  }
+  frameShownAtRefresh(schedule, 110, refreshBegan(schedule, 110) + 6 * ms);  // the eighth
+  EXPECT_EQ(refreshBegan(schedule, 111), 1048 * ms + ms / 2 + 8 * 16 * ms + 6 * ms);
+  forgetShownRefresh(schedule);
+  EXPECT_EQ(refreshBegan(schedule, 111), -1);
+}
+
+// A delayed frame's target counts from when the newest shown refresh
+// began, also where its completion came before it.
+TEST(DelayedFrameTarget, CountsFromTheRefreshsBeginningNotAnEarlyCompletion) {
+  FrameSchedule schedule;
+  schedule.refreshNanos = 16 * ms;
+  setFixedDelay(schedule.delay, 10 * ms);
+  frameShownAtRefresh(schedule, 100, 1000 * ms);
+  frameShownAtRefresh(schedule, 101, 1010 * ms);  // at once, before 1016
+  EXPECT_EQ(refreshTarget(schedule, 1030 * ms), 102u) << "1032 has not begun";
+  EXPECT_EQ(refreshTarget(schedule, 1033 * ms), 103u);
+}
+
 }  // namespace

@@ -290,7 +290,13 @@ public final class DelayBenchmark {
     String delayName =
         delay.equals("none") ? "none" : delay.equals("fixed") ? String.format("%.0f ms", fixedDelayMs) : "auto";
     String lateText = late >= 0 ? Long.toString(late) : "(" + run.late + " in all)";
-    StringBuilder notes = new StringBuilder(goal(delay, renderMs, median, fps));
+    StringBuilder notes =
+        new StringBuilder(
+            2 * atOnce > n
+                ? goal(delay, renderMs, median, fps).isEmpty()
+                    ? ""
+                    : "not judged: most frames went at once, before a refresh the server reports"
+                : goal(delay, renderMs, median, fps));
     if (unmatched > 0) {
       notes.append(notes.length() > 0 ? "; " : "").append(unmatched).append(" frames without a completion");
     }

@@ -84,7 +84,8 @@ void onPresentEvent(PlatformScreen& screen, XEvent& event) {
     const bool presented =
         complete->kind == PresentCompleteKindPixmap && serial == chain.pixmapSerial;
     const bool shown = presented || (chain.compositeSerial != 0 && serial == chain.compositeSerial);
-    noteCompletion(screen.refreshes, complete->ust, complete->msc, shown);
+    noteCompletion(screen.refreshes, complete->ust, complete->msc, shown,
+                   serial != chain.earlySerial);
     if (shown && chain.presentsPending > 0) --chain.presentsPending;
     if (serial == chain.sampleSerial && chain.notifiesPending > 0) --chain.notifiesPending;
   }
@@ -210,6 +211,7 @@ void showAtRefresh(PlatformScreen& screen, Image& shown, std::uint64_t target, b
     std::uint64_t refresh = target;
     if (refresh == 0 && latestRefresh(screen.refreshes, refresh)) ++refresh;
     chain.compositeSerial = ++chain.serial;
+    chain.earlySerial = lateAtOnce ? chain.serial : 0;
     library->notifyMsc(display, child, chain.serial, refresh, refresh == 0 ? 1 : 0, 0);
     XFlush(display);
     waitUntil(screen, nothingPending);
@@ -219,6 +221,7 @@ void showAtRefresh(PlatformScreen& screen, Image& shown, std::uint64_t target, b
   } else {
     ++shown.inFlight;
     chain.pixmapSerial = ++chain.serial;
+    chain.earlySerial = lateAtOnce ? chain.serial : 0;
     library->pixmap(display, child, shown.pixmap, chain.serial, None, None, chain.fit.left,
                     chain.fit.top, None, None, None,
                     lateAtOnce ? PresentOptionAsync : PresentOptionNone, target, 0, 0, nullptr, 0);

@@ -55,10 +55,13 @@ double measuredRate(const Refreshes& r) {
          static_cast<double>(newest.ust - oldest.ust);
 }
 
-void noteCompletion(Refreshes& r, std::uint64_t ust, std::uint64_t msc, bool shown) {
-  r.newest = (r.newest + 1) % sampleCount;
-  r.samples[r.newest] = Refreshes::Sample{ust, msc};
-  if (r.stored < sampleCount) ++r.stored;
+void noteCompletion(Refreshes& r, std::uint64_t ust, std::uint64_t msc, bool shown,
+                    bool atRefresh) {
+  if (atRefresh) {
+    r.newest = (r.newest + 1) % sampleCount;
+    r.samples[r.newest] = Refreshes::Sample{ust, msc};
+    if (r.stored < sampleCount) ++r.stored;
+  }
   // The server's clock is CLOCK_MONOTONIC, in microseconds. A count of 0
   // would read as "not counted": the refresh after it stands in.
   if (shown) {

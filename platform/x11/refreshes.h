@@ -33,8 +33,11 @@ struct Refreshes {
 };
 
 // A present or refresh notification completed at refresh `msc`, at `ust`
-// microseconds of the server's clock. `shown` when it was a frame's.
-void noteCompletion(Refreshes& refreshes, std::uint64_t ust, std::uint64_t msc, bool shown);
+// microseconds of the server's clock. `shown` when it was a frame's;
+// `atRefresh` when it came at that refresh (a sample of the refreshes), not
+// possibly before it.
+void noteCompletion(Refreshes& refreshes, std::uint64_t ust, std::uint64_t msc, bool shown,
+                    bool atRefresh);
 
 // No frame on its way will be reported shown.
 void framesLost(Refreshes& refreshes);

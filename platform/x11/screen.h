@@ -89,6 +89,10 @@ struct Chain {
   // client's presents to our window: samples of its refreshes only.
   std::uint32_t compositeSerial = 0;
   std::uint32_t pixmapSerial = 0;
+  // A present or notification that may complete before its refresh (one
+  // shown at once where the server counts its refresh as begun): its
+  // completion is news of the frame, not a sample of the refreshes.
+  std::uint32_t earlySerial = 0;
   std::uint32_t sampleSerial = 0;
   // The connection's count of refused puts and presents as last seen.
   unsigned long refusalsSeen = 0;

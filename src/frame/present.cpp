@@ -5,6 +5,8 @@
 // program's rate, shown at a refresh the display counts or by the clock,
 // waited for until it is on the screen at a latency of one frame, and what
 // the platform learnt of the frames' way fed to the schedule.
+#include <algorithm>
+
 #include "frame/frame.h"
 #include "report/report.h"
 
@@ -124,13 +126,25 @@ void presentLockedFrame(DisplayState& state) {
   if (shown && schedule.latency == 1 && delayActive(schedule.delay)) {
     // On the screen: the call returns the delay after the frame's refresh
     // (now, where that refresh is not reported).
-    const std::int64_t shownAt =
-        schedule.lastShownNanos != shownBefore ? schedule.lastShownNanos : clockNanos();
+    // Counted refreshes: when the frame's refresh began, which a frame the
+    // server carried out at once precedes.
+    const std::int64_t began = way.route == FrameRoute::byRefresh
+                                   ? refreshBegan(schedule, schedule.lastShownRefresh)
+                                   : -1;
+    const std::int64_t shownAt = began >= 0                                    ? began
+                                 : schedule.lastShownNanos != shownBefore ? schedule.lastShownNanos
+                                                                          : clockNanos();
     const std::int64_t returnAt =
         delayedReturnAt(schedule.delay, shownAt, schedule.late.late,
                         delayLimitNanos(schedule.refreshNanos, schedule.framesPerSecond));
+    // The frame is on the screen: its refresh has begun, or begins within
+    // a refresh (a frame the server carried out at once), so the wait is
+    // never longer than that and the delay, whatever the refreshes' times
+    // said.
     const std::int64_t now = clockNanos();
-    if (returnAt > now) pauseNanos(screen, returnAt - now);
+    const std::int64_t wait =
+        std::min(returnAt - now, schedule.delay.nanos + schedule.refreshNanos);
+    if (wait > 0) pauseNanos(screen, wait);
     delayReturned(schedule.delay, clockNanos());
   }
   if (swapped) {

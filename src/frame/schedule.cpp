@@ -18,18 +18,28 @@ void setScheduleRate(FrameSchedule& s, double framesPerSecond, double refreshHz)
   setClockPacing(s.byClock, framesPerSecond, refreshHz);
 }
 
-void forgetShownRefresh(FrameSchedule& s) { s.lastShownRefresh = 0; }
+void forgetShownRefresh(FrameSchedule& s) {
+  s.lastShownRefresh = 0;
+  s.begunRefresh = 0;
+}
+
+std::int64_t refreshBegan(const FrameSchedule& s, std::uint64_t refresh) {
+  if (s.begunRefresh == 0 || s.refreshNanos <= 0 || refresh == 0) return -1;
+  const auto refreshes = static_cast<std::int64_t>(refresh - s.begunRefresh);
+  return s.begunNanos + refreshes * s.refreshNanos;
+}
 
 std::uint64_t refreshTarget(FrameSchedule& s, std::int64_t now) {
   if (s.lastShownRefresh == 0) return 0;
   if (s.byRefresh.refreshesPerFrame > 1) return dueRefresh(s.byRefresh, s.lastShownRefresh + 1);
-  if (!delayActive(s.delay) || s.lastShownNanos < 0 || s.refreshNanos <= 0 ||
-      now < s.lastShownNanos) {
-    return 0;
-  }
+  const std::int64_t began = refreshBegan(s, s.lastShownRefresh);
+  // A refresh that began later than now is one the times misplace.
+  if (!delayActive(s.delay) || began < 0 || now < began - s.refreshNanos) return 0;
+  if (now < began) return s.lastShownRefresh + 1;
+  // Long after the newest frame (a stall): the display's next refresh.
+  if (now - began > 64 * s.refreshNanos) return 0;
   // The refreshes begun since the newest one shown.
-  return s.lastShownRefresh + 1 +
-         static_cast<std::uint64_t>((now - s.lastShownNanos) / s.refreshNanos);
+  return s.lastShownRefresh + 1 + static_cast<std::uint64_t>((now - began) / s.refreshNanos);
 }
 
 void frameGivenAt(FrameSchedule& s, std::uint64_t target, std::uint64_t current) {
@@ -37,6 +47,24 @@ void frameGivenAt(FrameSchedule& s, std::uint64_t target, std::uint64_t current)
 }
 
 void frameShownAtRefresh(FrameSchedule& s, std::uint64_t refresh, std::int64_t nanos) {
+  // Late completions in a row that move the refreshes' beginnings.
+  constexpr int misfitsToMove = 8;
+  const std::int64_t began = refreshBegan(s, refresh);
+  const std::int64_t period = s.refreshNanos;
+  bool anchor = began < 0;
+  if (!anchor && nanos >= began - period / 16) {
+    // At its refresh (a clock a little apart), or later than it.
+    anchor = nanos <= began + period / 4 || ++s.begunMisfits >= misfitsToMove;
+  } else {
+    // Before its refresh began: carried out at once, for a refresh the
+    // server counted as begun sooner than it did.
+    s.begunMisfits = 0;
+  }
+  if (anchor) {
+    s.begunRefresh = refresh;
+    s.begunNanos = nanos;
+    s.begunMisfits = 0;
+  }
   s.lastShownRefresh = refresh;
   s.lastShownNanos = nanos;
   noteShownRefresh(s.byRefresh, refresh);

@@ -37,7 +37,20 @@ struct FrameSchedule {
   std::int64_t refreshNanos = 0;
   // How long after its frame's refresh a call returns.
   FrameDelay delay;
+  // Where refreshes are counted: a refresh whose beginning is known
+  // (`begunRefresh`, 0: none), at `begunNanos`, from which the beginnings
+  // of the others are told by the refresh length. A frame's completion at
+  // its refresh puts it there; one that came before (a present the server
+  // carried out at once) does not, nor does a late one unless several in a
+  // row say the refreshes are elsewhere.
+  std::uint64_t begunRefresh = 0;
+  std::int64_t begunNanos = 0;
+  int begunMisfits = 0;
 };
+
+// The instant counted refresh `refresh` began, by the refresh known to
+// have begun and the refresh length; -1 when that is not known.
+std::int64_t refreshBegan(const FrameSchedule& schedule, std::uint64_t refresh);
 
 // Paces frames at `framesPerSecond` (0: every refresh) on a display of
 // `refreshHz` (0: unknown), from the next frame on.
