@@ -265,18 +265,21 @@ struct FrameNews {
     Kind kind;
     std::uint64_t refresh;
     std::int64_t nanos;
+    // shown: whether `nanos` is when the refresh began (the frame waited
+    // for it), not a moment before it (a frame carried out at once).
+    bool atRefresh;
   };
   static constexpr int capacity = 8;
   Item items[capacity];
   int count;
 
   // Adds an item, the oldest giving way when the news is full.
-  void add(Kind kind, std::uint64_t refresh, std::int64_t nanos) {
+  void add(Kind kind, std::uint64_t refresh, std::int64_t nanos, bool atRefresh = true) {
     if (count == capacity) {
       for (int i = 1; i < count; ++i) items[i - 1] = items[i];
       --count;
     }
-    items[count++] = Item{kind, refresh, nanos};
+    items[count++] = Item{kind, refresh, nanos, atRefresh};
   }
 };
 

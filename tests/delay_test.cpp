@@ -168,15 +168,17 @@ TEST(DelayedFrameTarget, IsTheNextRefreshByTheRefreshesTimes) {
 }
 
 // The beginnings of counted refreshes follow the completions that came at
-// their refresh, not those the server carried out at once before it, nor a
-// late one, until several late ones in a row say the refreshes moved.
+// their refresh, not those the display carried out at once, nor one far
+// from them, until several in a row say the refreshes moved.
 TEST(RefreshBeginnings, FollowCompletionsAtTheirRefreshOnly) {
   FrameSchedule schedule;
   schedule.refreshNanos = 16 * ms;
   EXPECT_EQ(refreshBegan(schedule, 101), -1);
+  frameShownAtRefresh(schedule, 100, 1000 * ms, false);  // at once: nothing told
+  EXPECT_EQ(refreshBegan(schedule, 101), -1);
   frameShownAtRefresh(schedule, 100, 1000 * ms);
   EXPECT_EQ(refreshBegan(schedule, 101), 1016 * ms);
-  frameShownAtRefresh(schedule, 101, 1012 * ms);  // at once, 4 ms before its refresh
+  frameShownAtRefresh(schedule, 101, 1012 * ms, false);  // at once, 4 ms before its refresh
   EXPECT_EQ(refreshBegan(schedule, 102), 1032 * ms);
   frameShownAtRefresh(schedule, 102, 1032 * ms + ms / 2);  // at its refresh, a clock apart
   EXPECT_EQ(refreshBegan(schedule, 103), 1048 * ms + ms / 2);
@@ -197,7 +199,7 @@ TEST(DelayedFrameTarget, CountsFromTheRefreshsBeginningNotAnEarlyCompletion) {
   schedule.refreshNanos = 16 * ms;
   setFixedDelay(schedule.delay, 10 * ms);
   frameShownAtRefresh(schedule, 100, 1000 * ms);
-  frameShownAtRefresh(schedule, 101, 1010 * ms);  // at once, before 1016
+  frameShownAtRefresh(schedule, 101, 1010 * ms, false);  // at once, before 1016
   EXPECT_EQ(refreshTarget(schedule, 1030 * ms), 102u) << "1032 has not begun";
   EXPECT_EQ(refreshTarget(schedule, 1033 * ms), 103u);
 }

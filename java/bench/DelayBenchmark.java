@@ -17,8 +17,11 @@ import org.corvane.Screen;
  * A loop reads its input at its top (the moment {@code show()} returned), renders (a spin-wait of
  * an exact length) and shows; another X client ({@code corvane_x11_probe shown}) reads the
  * Present completions of every window, whose times are CLOCK_MONOTONIC, {@code
- * System.nanoTime()}'s clock. A frame reached the screen at the first completion at or after its
- * {@code show()} call (at frame latency 1 the frame before is on the screen by then).
+ * System.nanoTime()}'s clock, and asks for a notification at every refresh on a window of its
+ * own, which tells when each refresh began. A frame reached the screen at the first refresh that
+ * began at or after the first completion at or after its {@code show()} call (at frame latency 1
+ * the frame before is on the screen by then): a present the server carried out at once, before
+ * a refresh, is on the screen at that refresh; one carried out at a refresh, at that one.
  *
  * <p>For each path (full screen, a window at 1:1, a window the server scales, borderless), each
  * delay (none, {@code setFrameDelay} of a fixed time, {@code setAutoFrameDelay}) and each render
@@ -76,11 +79,14 @@ public final class DelayBenchmark {
   private static final class Probe implements AutoCloseable {
     private final Process process;
     private final List<Long> completions = new ArrayList<>();
+    /** When the server's refreshes began, from the probe's own notification at each. */
+    private final List<Long> refreshes = new ArrayList<>();
     private final CountDownLatch watching = new CountDownLatch(1);
     private final Thread reader;
 
     Probe(String path) throws IOException, InterruptedException {
-      process = new ProcessBuilder(path, "shown").redirectError(ProcessBuilder.Redirect.INHERIT).start();
+      process =
+          new ProcessBuilder(path, "refreshes").redirectError(ProcessBuilder.Redirect.INHERIT).start();
       reader =
           new Thread(
               () -> {
@@ -92,9 +98,13 @@ public final class DelayBenchmark {
                       watching.countDown();
                       continue;
                     }
-                    long ust = Long.parseLong(line.trim().split(" ")[0]) * 1000;
+                    String[] fields = line.trim().split(" ");
                     synchronized (completions) {
-                      completions.add(ust);
+                      if (fields[0].equals("refresh")) {
+                        refreshes.add(Long.parseLong(fields[1]) * 1000);
+                      } else {
+                        completions.add(Long.parseLong(fields[0]) * 1000);
+                      }
                     }
                   }
                 } catch (IOException e) {
@@ -105,6 +115,26 @@ public final class DelayBenchmark {
       reader.start();
       if (!watching.await(10, TimeUnit.SECONDS)) {
         throw new IllegalStateException("the probe does not watch");
+      }
+    }
+
+    /**
+     * The refresh at which what the server completed at {@code nanos} is on the screen: the first
+     * to begin at or after it (a completion at a refresh carries that refresh's instant, give or
+     * take the server's timer); -1 when none is known yet.
+     */
+    long refreshShowing(long nanos) {
+      synchronized (completions) {
+        int lo = 0, hi = refreshes.size();
+        while (lo < hi) {
+          int mid = (lo + hi) >>> 1;
+          if (refreshes.get(mid) < nanos - 200_000) {
+            lo = mid + 1;
+          } else {
+            hi = mid;
+          }
+        }
+        return lo < refreshes.size() ? refreshes.get(lo) : -1;
       }
     }
 
@@ -257,6 +287,7 @@ public final class DelayBenchmark {
       Thread.sleep(20); // the last frames' completions are on their way
       completions = probe.snapshot();
     }
+    Thread.sleep(50); // and the refresh after the last of them
     int n = to - from;
     double[] toScreen = new double[n];
     long first = -1, last = -1;
@@ -275,6 +306,12 @@ public final class DelayBenchmark {
       if (shown != run.libraryShown[f]) {
         disagree++;
       }
+      shown = probe.refreshShowing(shown);
+      if (shown < 0) {
+        unmatched++;
+        toScreen[i] = Double.NaN;
+        continue;
+      }
       toScreen[i] = (shown - run.read[f]) / 1e6;
       if (first < 0) {
         first = shown;
@@ -290,13 +327,7 @@ public final class DelayBenchmark {
     String delayName =
         delay.equals("none") ? "none" : delay.equals("fixed") ? String.format("%.0f ms", fixedDelayMs) : "auto";
     String lateText = late >= 0 ? Long.toString(late) : "(" + run.late + " in all)";
-    StringBuilder notes =
-        new StringBuilder(
-            2 * atOnce > n
-                ? goal(delay, renderMs, median, fps).isEmpty()
-                    ? ""
-                    : "not judged: most frames went at once, before a refresh the server reports"
-                : goal(delay, renderMs, median, fps));
+    StringBuilder notes = new StringBuilder(goal(delay, renderMs, median, fps));
     if (unmatched > 0) {
       notes.append(notes.length() > 0 ? "; " : "").append(unmatched).append(" frames without a completion");
     }

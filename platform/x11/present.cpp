@@ -84,8 +84,12 @@ void onPresentEvent(PlatformScreen& screen, XEvent& event) {
     const bool presented =
         complete->kind == PresentCompleteKindPixmap && serial == chain.pixmapSerial;
     const bool shown = presented || (chain.compositeSerial != 0 && serial == chain.compositeSerial);
-    noteCompletion(screen.refreshes, complete->ust, complete->msc, shown,
-                   serial != chain.earlySerial);
+    // Carried out at once: within a millisecond of being asked for.
+    constexpr std::int64_t atOnceNanos = 1'000'000;
+    const bool atOnce = serial == chain.earlySerial &&
+                        static_cast<std::int64_t>(complete->ust) * 1000 - chain.earlyAskedNanos <
+                            atOnceNanos;
+    noteCompletion(screen.refreshes, complete->ust, complete->msc, shown, !atOnce);
     if (shown && chain.presentsPending > 0) --chain.presentsPending;
     if (serial == chain.sampleSerial && chain.notifiesPending > 0) --chain.notifiesPending;
   }
@@ -212,6 +216,7 @@ void showAtRefresh(PlatformScreen& screen, Image& shown, std::uint64_t target, b
     if (refresh == 0 && latestRefresh(screen.refreshes, refresh)) ++refresh;
     chain.compositeSerial = ++chain.serial;
     chain.earlySerial = lateAtOnce ? chain.serial : 0;
+    chain.earlyAskedNanos = clockNanos();
     library->notifyMsc(display, child, chain.serial, refresh, refresh == 0 ? 1 : 0, 0);
     XFlush(display);
     waitUntil(screen, nothingPending);
@@ -222,6 +227,7 @@ void showAtRefresh(PlatformScreen& screen, Image& shown, std::uint64_t target, b
     ++shown.inFlight;
     chain.pixmapSerial = ++chain.serial;
     chain.earlySerial = lateAtOnce ? chain.serial : 0;
+    chain.earlyAskedNanos = clockNanos();
     library->pixmap(display, child, shown.pixmap, chain.serial, None, None, chain.fit.left,
                     chain.fit.top, None, None, None,
                     lateAtOnce ? PresentOptionAsync : PresentOptionNone, target, 0, 0, nullptr, 0);

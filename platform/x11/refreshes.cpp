@@ -65,7 +65,8 @@ void noteCompletion(Refreshes& r, std::uint64_t ust, std::uint64_t msc, bool sho
   // The server's clock is CLOCK_MONOTONIC, in microseconds. A count of 0
   // would read as "not counted": the refresh after it stands in.
   if (shown) {
-    r.news.add(FrameNews::Kind::shown, msc == 0 ? 1 : msc, static_cast<std::int64_t>(ust) * 1000);
+    r.news.add(FrameNews::Kind::shown, msc == 0 ? 1 : msc, static_cast<std::int64_t>(ust) * 1000,
+               atRefresh);
   }
 }
 

@@ -90,9 +90,11 @@ struct Chain {
   std::uint32_t compositeSerial = 0;
   std::uint32_t pixmapSerial = 0;
   // A present or notification that may complete before its refresh (one
-  // shown at once where the server counts its refresh as begun): its
-  // completion is news of the frame, not a sample of the refreshes.
+  // shown at once where the server counts its refresh as begun), and when
+  // it was asked for: a completion that came at once is news of the frame,
+  // not a sample of the refreshes; one that waited came at its refresh.
   std::uint32_t earlySerial = 0;
+  std::int64_t earlyAskedNanos = 0;
   std::uint32_t sampleSerial = 0;
   // The connection's count of refused puts and presents as last seen.
   unsigned long refusalsSeen = 0;

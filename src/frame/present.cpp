@@ -27,7 +27,7 @@ void absorbFrameNews(DisplayState& state) {
     switch (item.kind) {
       case FrameNews::Kind::shown:
         if (item.refresh != 0) {
-          frameShownAtRefresh(schedule, item.refresh, item.nanos);
+          frameShownAtRefresh(schedule, item.refresh, item.nanos, item.atRefresh);
         } else {
           frameShownAtInstant(schedule, item.nanos);
         }

@@ -46,20 +46,20 @@ void frameGivenAt(FrameSchedule& s, std::uint64_t target, std::uint64_t current)
   frameGiven(s.late, target, current);
 }
 
-void frameShownAtRefresh(FrameSchedule& s, std::uint64_t refresh, std::int64_t nanos) {
+void frameShownAtRefresh(FrameSchedule& s, std::uint64_t refresh, std::int64_t nanos,
+                         bool atRefresh) {
   // Late completions in a row that move the refreshes' beginnings.
   constexpr int misfitsToMove = 8;
   const std::int64_t began = refreshBegan(s, refresh);
   const std::int64_t period = s.refreshNanos;
-  bool anchor = began < 0;
-  if (!anchor && nanos >= began - period / 16) {
-    // At its refresh (a clock a little apart), or later than it.
-    anchor = nanos <= began + period / 4 || ++s.begunMisfits >= misfitsToMove;
-  } else {
-    // Before its refresh began: carried out at once, for a refresh the
-    // server counted as begun sooner than it did.
-    s.begunMisfits = 0;
+  bool anchor = false;
+  if (atRefresh) {
+    // At its refresh, a clock a little apart: the beginnings follow it.
+    // Far from where they were taken to be: only several in a row move them.
+    const bool near = began >= 0 && nanos >= began - period / 4 && nanos <= began + period / 4;
+    anchor = began < 0 || near || ++s.begunMisfits >= misfitsToMove;
   }
+  // A frame carried out at once tells nothing of when its refresh began.
   if (anchor) {
     s.begunRefresh = refresh;
     s.begunNanos = nanos;

@@ -40,9 +40,9 @@ struct FrameSchedule {
   // Where refreshes are counted: a refresh whose beginning is known
   // (`begunRefresh`, 0: none), at `begunNanos`, from which the beginnings
   // of the others are told by the refresh length. A frame's completion at
-  // its refresh puts it there; one that came before (a present the server
-  // carried out at once) does not, nor does a late one unless several in a
-  // row say the refreshes are elsewhere.
+  // its refresh puts it there; one carried out at once (before its refresh,
+  // or late) does not, nor does one far from where the beginnings were taken
+  // to be unless several in a row say they are elsewhere.
   std::uint64_t begunRefresh = 0;
   std::int64_t begunNanos = 0;
   int begunMisfits = 0;
@@ -71,8 +71,11 @@ std::uint64_t refreshTarget(FrameSchedule& schedule, std::int64_t now);
 // one) while refresh `current` was in progress (0: unknown).
 void frameGivenAt(FrameSchedule& schedule, std::uint64_t target, std::uint64_t current);
 
-// A frame reached the screen at counted refresh `refresh`, at `nanos`.
-void frameShownAtRefresh(FrameSchedule& schedule, std::uint64_t refresh, std::int64_t nanos);
+// A frame reached the screen at counted refresh `refresh`, at `nanos`:
+// when the refresh began (`atRefresh`), or a moment before it (a frame the
+// display carried out at once).
+void frameShownAtRefresh(FrameSchedule& schedule, std::uint64_t refresh, std::int64_t nanos,
+                         bool atRefresh = true);
 
 // Nanoseconds from `now` until the turn of the next frame shown by the
 // clock (0: at once), given at `given`. The frame is due at the first

@@ -8,12 +8,18 @@
 //                              completes (UST in microseconds of the server's
 //                              clock, CLOCK_MONOTONIC), until its standard
 //                              input ends.
+//   corvane_x11_probe refreshes  the same, and also asks for a notification
+//                              at every refresh on a 1x1 window of its own
+//                              at the bottom of the stack: a line
+//                              "refresh UST MSC" for each, the instants the
+//                              server's refreshes begin.
 #include <X11/Xlib.h>
 #include <X11/extensions/Xfixes.h>
 #include <X11/extensions/Xpresent.h>
 #include <poll.h>
 #include <unistd.h>
 
+#include <cstdint>
 #include <cstdio>
 #include <cstring>
 #include <vector>
@@ -48,7 +54,7 @@ void windowsBelow(Display* display, Window window, std::vector<Window>& out) {
 
 int ignoreErrors(Display*, XErrorEvent*) { return 0; }  // a window gone meanwhile
 
-int shown(Display* display) {
+int shown(Display* display, bool refreshes) {
   int opcode = 0, eventBase = 0, errorBase = 0;
   if (!XPresentQueryExtension(display, &opcode, &eventBase, &errorBase)) {
     std::fprintf(stderr, "no Present extension\n");
@@ -59,6 +65,23 @@ int shown(Display* display) {
   windowsBelow(display, DefaultRootWindow(display), windows);
   for (std::size_t i = 1; i < windows.size(); ++i) {
     XPresentSelectInput(display, windows[i], PresentCompleteNotifyMask);
+  }
+  // A window of our own, asking for a notification at every refresh.
+  Window own = None;
+  std::uint32_t serial = 0;
+  const auto askNextRefresh = [&] {
+    XPresentNotifyMSC(display, own, ++serial, 0, 1, 0);
+    XFlush(display);
+  };
+  if (refreshes) {
+    XSetWindowAttributes attributes{};
+    attributes.override_redirect = True;
+    own = XCreateWindow(display, DefaultRootWindow(display), 0, 0, 1, 1, 0, CopyFromParent,
+                        InputOutput, CopyFromParent, CWOverrideRedirect, &attributes);
+    XPresentSelectInput(display, own, PresentCompleteNotifyMask);
+    XMapWindow(display, own);
+    XLowerWindow(display, own);
+    askNextRefresh();
   }
   XSync(display, False);
   std::printf("watching\n");
@@ -75,9 +98,12 @@ int shown(Display* display) {
       }
       if (cookie.evtype == PresentCompleteNotify) {
         const auto* complete = static_cast<XPresentCompleteNotifyEvent*>(cookie.data);
-        std::printf("%llu %llu\n", static_cast<unsigned long long>(complete->ust),
+        const bool ours = own != None && complete->window == own;
+        std::printf("%s%llu %llu\n", ours ? "refresh " : "",
+                    static_cast<unsigned long long>(complete->ust),
                     static_cast<unsigned long long>(complete->msc));
         std::fflush(stdout);
+        if (ours) askNextRefresh();
       }
       XFreeEventData(display, &cookie);
     }
@@ -92,9 +118,10 @@ int shown(Display* display) {
 
 int main(int argc, char** argv) {
   const bool known = argc == 2 && (std::strcmp(argv[1], "cursor") == 0 ||
-                                   std::strcmp(argv[1], "shown") == 0);
+                                   std::strcmp(argv[1], "shown") == 0 ||
+                                   std::strcmp(argv[1], "refreshes") == 0);
   if (!known) {
-    std::fprintf(stderr, "usage: %s cursor | shown\n", argv[0]);
+    std::fprintf(stderr, "usage: %s cursor | shown | refreshes\n", argv[0]);
     return 2;
   }
   Display* display = XOpenDisplay(nullptr);
@@ -102,7 +129,9 @@ int main(int argc, char** argv) {
     std::fprintf(stderr, "no display\n");
     return 2;
   }
-  const int result = std::strcmp(argv[1], "cursor") == 0 ? cursor(display) : shown(display);
+  const int result = std::strcmp(argv[1], "cursor") == 0
+                         ? cursor(display)
+                         : shown(display, std::strcmp(argv[1], "refreshes") == 0);
   XCloseDisplay(display);
   return result;
 }
