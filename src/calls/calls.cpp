@@ -147,11 +147,7 @@ bool checkScreenRequest(Title title, std::int32_t width, std::int32_t height, Ou
 }
 
 bool acceptTitle(DisplayState& state, Caller caller, Title title, Outcome& outcome) {
-  if (title.units == nullptr) {
-    fail(outcome, Thrown::nullPointer, "title is null");
-    return false;
-  }
-  if (setUpRefused(state, outcome) || !checkTitle(caller, title, outcome)) {
+  if (!checkTitle(caller, title, outcome) || setUpRefused(state, outcome)) {
     return false;
   }
   copyTitle(state, title);
@@ -335,26 +331,33 @@ void setFrameLatencyCall(DisplayState& state, std::int32_t frames, Outcome& outc
 
 namespace {
 
+// A frame delay's limit and the refresh length, in nanoseconds.
+struct DelayLimit {
+  std::int64_t limit;
+  std::int64_t refresh;
+};
+
 // A frame delay can be had: frames at latency 1 on a display whose refresh
-// rate is known. Answers the delay's limit in nanoseconds, or 0 with the
-// exception in `outcome`.
-std::int64_t delayLimit(DisplayState& state, Outcome& outcome) {
+// rate is known. Answers its limit, or a limit of 0 with the exception in
+// `outcome`.
+DelayLimit delayLimit(DisplayState& state, Outcome& outcome) {
   if (notSetUp(state, outcome)) {
-    return 0;
+    return {0, 0};
   }
   if (state.schedule.latency != 1) {
     fail(outcome, Thrown::illegalState,
          "a frame delay needs frame latency 1: at 2 a call returns before its frame is on the "
          "screen");
-    return 0;
+    return {0, 0};
   }
   const double hz = refreshRate(*state.platform);
   if (!(hz > 0)) {
     fail(outcome, Thrown::illegalState,
          "a frame delay needs the display's refresh rate, which is not known here");
-    return 0;
+    return {0, 0};
   }
-  return delayLimitNanos(std::llround(1e9 / hz), state.schedule.framesPerSecond);
+  const std::int64_t refresh = std::llround(1e9 / hz);
+  return {delayLimitNanos(refresh, state.schedule.framesPerSecond), refresh};
 }
 
 }  // namespace
@@ -368,17 +371,16 @@ void setFrameDelayCall(DisplayState& state, double milliseconds, Outcome& outcom
     if (!notSetUp(state, outcome)) setFixedDelay(state.schedule.delay, 0);
     return;
   }
-  const std::int64_t limit = delayLimit(state, outcome);
-  if (limit == 0) {
+  const DelayLimit limit = delayLimit(state, outcome);
+  if (limit.limit == 0) {
     return;
   }
-  const double limitMs = static_cast<double>(limit) / 1e6;
+  const double limitMs = static_cast<double>(limit.limit) / 1e6;
   if (!(milliseconds < limitMs)) {
-    const double fps = state.schedule.framesPerSecond;
-    if (limit > std::llround(1e9 / refreshRate(*state.platform)) && fps > 0) {
+    if (limit.limit > limit.refresh) {
       fail(outcome, Thrown::illegalArgument,
            "frame delay %g ms: must be less than a frame's turn, %.3f ms at %g frames a second",
-           milliseconds, limitMs, fps);
+           milliseconds, limitMs, state.schedule.framesPerSecond);
     } else {
       fail(outcome, Thrown::illegalArgument,
            "frame delay %g ms: must be less than a refresh, %.3f ms at %.2f Hz", milliseconds,
@@ -390,7 +392,7 @@ void setFrameDelayCall(DisplayState& state, double milliseconds, Outcome& outcom
 }
 
 void setAutoFrameDelayCall(DisplayState& state, Outcome& outcome) {
-  if (delayLimit(state, outcome) != 0) {
+  if (delayLimit(state, outcome).limit != 0) {
     setAutomaticDelay(state.schedule.delay);
   }
 }

@@ -56,6 +56,30 @@ void settleShownFrame(DisplayState& state) {
   if (onScreen) absorbFrameNews(state);
 }
 
+// A frame on the screen: the call returns the delay after the beginning of
+// the frame's refresh. Where refreshes are counted, that is told by the
+// refreshes known to have begun (a frame the server carried out at once
+// precedes it); else it is the frame's reported instant, or now where none
+// was reported.
+void returnAfterDelay(DisplayState& state, FrameRoute route, std::int64_t shownBefore) {
+  FrameSchedule& schedule = state.schedule;
+  const std::int64_t now = clockNanos();
+  const std::int64_t began =
+      route == FrameRoute::byRefresh ? refreshBegan(schedule, schedule.lastShownRefresh) : -1;
+  const std::int64_t shownAt = began >= 0                                    ? began
+                               : schedule.lastShownNanos != shownBefore ? schedule.lastShownNanos
+                                                                        : now;
+  const std::int64_t returnAt =
+      delayedReturnAt(schedule.delay, shownAt, schedule.late.late,
+                      delayLimitNanos(schedule.refreshNanos, schedule.framesPerSecond));
+  // The frame's refresh has begun, or begins within a refresh (a frame
+  // carried out at once), so the wait is never longer than that and the
+  // delay, whatever the refreshes' times said.
+  const std::int64_t wait = std::min(returnAt - now, schedule.delay.nanos + schedule.refreshNanos);
+  if (wait > 0) pauseNanos(*state.platform, wait);
+  delayReturned(schedule.delay, clockNanos());
+}
+
 }  // namespace
 
 void learnFrameNews(DisplayState& state, bool wait) {
@@ -124,28 +148,7 @@ void presentLockedFrame(DisplayState& state) {
       break;
   }
   if (shown && schedule.latency == 1 && delayActive(schedule.delay)) {
-    // On the screen: the call returns the delay after the frame's refresh
-    // (now, where that refresh is not reported).
-    // Counted refreshes: when the frame's refresh began, which a frame the
-    // server carried out at once precedes.
-    const std::int64_t began = way.route == FrameRoute::byRefresh
-                                   ? refreshBegan(schedule, schedule.lastShownRefresh)
-                                   : -1;
-    const std::int64_t shownAt = began >= 0                                    ? began
-                                 : schedule.lastShownNanos != shownBefore ? schedule.lastShownNanos
-                                                                          : clockNanos();
-    const std::int64_t returnAt =
-        delayedReturnAt(schedule.delay, shownAt, schedule.late.late,
-                        delayLimitNanos(schedule.refreshNanos, schedule.framesPerSecond));
-    // The frame is on the screen: its refresh has begun, or begins within
-    // a refresh (a frame the server carried out at once), so the wait is
-    // never longer than that and the delay, whatever the refreshes' times
-    // said.
-    const std::int64_t now = clockNanos();
-    const std::int64_t wait =
-        std::min(returnAt - now, schedule.delay.nanos + schedule.refreshNanos);
-    if (wait > 0) pauseNanos(screen, wait);
-    delayReturned(schedule.delay, clockNanos());
+    returnAfterDelay(state, way.route, shownBefore);
   }
   if (swapped) {
     state.backBufferIndex ^= 1;
